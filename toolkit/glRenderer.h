@@ -1,0 +1,12 @@
+#pragma once
+
+#include "graphics.h"
+
+// Draws with the fixed-function OpenGL pipeline into the current context.
+class ofGLRenderer : public ofRenderer {
+  public:
+    void beginFrame(int width, int height, ofColor background) override;
+    void setSmoothing(bool on) override;
+    void drawPolygon(const std::vector<ofPoint>& points, ofColor color, bool filled) override;
+    void drawLine(ofPoint from, ofPoint to, ofColor color) override;
+};

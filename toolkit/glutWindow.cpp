@@ -1,0 +1,175 @@
+#include "glutWindow.h"
+
+#include <GL/freeglut.h>
+#include <GL/glx.h>
+#include <X11/Xlib.h>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <poll.h>
+#include <unistd.h>
+
+#include "input.h"
+
+namespace {
+
+// freeglut's callbacks carry no user pointer, so they reach the window through this.
+ofAppGlutWindow* instance = nullptr;
+
+const char* programName() { return program_invocation_short_name; }
+
+[[noreturn]] void fail(const char* message) {
+    std::fprintf(stderr, "%s: %s\n", programName(), message);
+    std::exit(1);
+}
+
+void onGlutError(const char* format, va_list args) {
+    char message[512];
+    std::vsnprintf(message, sizeof message, format, args);
+    if (std::strncmp(message, "failed to open display", 22) == 0) {
+        char full[640];
+        std::snprintf(full, sizeof full, "cannot open the X display named by DISPLAY (%s)",
+                      std::getenv("DISPLAY"));
+        fail(full);
+    }
+    fail(message);
+}
+
+// Xlib calls this when the connection to the server breaks, and ends the process if it
+// returns. Nothing here may touch X or GL again.
+int onDisplayLost(Display*) {
+    std::fprintf(stderr, "%s: lost the connection to the X display\n", programName());
+    ofExitApp();
+    std::fflush(stdout);
+    _exit(1);
+}
+
+int ignoreError(Display*, XErrorEvent*) { return 0; }
+
+bool hasExtension(const char* list, const char* name) {
+    const size_t length = std::strlen(name);
+    for (const char* p = list; p && (p = std::strstr(p, name)) != nullptr; p += length) {
+        const bool starts = p == list || p[-1] == ' ';
+        const bool ends = p[length] == ' ' || p[length] == '\0';
+        if (starts && ends)
+            return true;
+    }
+    return false;
+}
+
+template <typename Proc> Proc glxProc(const char* name) {
+    return reinterpret_cast<Proc>(glXGetProcAddress(reinterpret_cast<const GLubyte*>(name)));
+}
+
+void onDisplay() {} // frames are drawn by the toolkit's loop, not on demand
+void onKeyboard(unsigned char key, int, int) { ofNotifyKeyPressed(key); }
+void onKeyboardUp(unsigned char key, int, int) { ofNotifyKeyReleased(key); }
+void onSpecial(int key, int, int) { ofNotifyKeyPressed(OF_KEY_SPECIAL + key); }
+void onSpecialUp(int key, int, int) { ofNotifyKeyReleased(OF_KEY_SPECIAL + key); }
+void onMouse(int button, int state, int x, int y) {
+    if (state == GLUT_DOWN)
+        ofNotifyMousePressed(x, y, button);
+    else
+        ofNotifyMouseReleased(x, y, button);
+}
+void onClose() { ofNotifyWindowClosed(); }
+
+} // namespace
+
+void ofAppGlutWindow::setupOpenGL(int w, int h, int screenMode) {
+    const char* name = std::getenv("DISPLAY");
+    if (!name || !*name)
+        fail("no X display: the DISPLAY variable is not set");
+
+    instance = this;
+    glutInitErrorFunc(onGlutError);
+    // The program's own arguments are not GLUT's to interpret.
+    char arg0[] = "springchain";
+    char* argv[] = {arg0, nullptr};
+    int argc = 1;
+    glutInit(&argc, argv);
+    glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
+    glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGBA | GLUT_ALPHA | GLUT_DEPTH);
+    glutInitWindowSize(w, h);
+
+    bool gameMode = false;
+    if (screenMode == OF_GAME_MODE) {
+        char mode[32];
+        std::snprintf(mode, sizeof mode, "%dx%d", w, h);
+        glutGameModeString(mode);
+        gameMode = glutGameModeGet(GLUT_GAME_MODE_POSSIBLE) && glutEnterGameMode() != 0;
+    }
+    if (!gameMode) {
+        glutCreateWindow("");
+        if (screenMode != OF_WINDOW)
+            glutFullScreen();
+    }
+
+    display = glXGetCurrentDisplay();
+    if (!display)
+        fail("no OpenGL context could be made current on the X display");
+    XSetIOErrorHandler(onDisplayLost);
+
+    width = glutGet(GLUT_WINDOW_WIDTH);
+    height = glutGet(GLUT_WINDOW_HEIGHT);
+
+    glutDisplayFunc(onDisplay);
+    glutReshapeFunc(onReshape);
+    glutKeyboardFunc(onKeyboard);
+    glutKeyboardUpFunc(onKeyboardUp);
+    glutSpecialFunc(onSpecial);
+    glutSpecialUpFunc(onSpecialUp);
+    glutMouseFunc(onMouse);
+    glutMotionFunc(ofNotifyMouseDragged);
+    glutPassiveMotionFunc(ofNotifyMouseMoved);
+    glutCloseFunc(onClose);
+}
+
+void ofAppGlutWindow::onReshape(int w, int h) {
+    instance->width = w;
+    instance->height = h;
+    ofNotifyWindowResized(w, h);
+}
+
+void ofAppGlutWindow::pollEvents() { glutMainLoopEvent(); }
+
+void ofAppGlutWindow::waitEvents(clock::time_point deadline) {
+    // Xlib may already hold events read while waiting for some reply; the socket would not
+    // show them.
+    if (XPending(display) > 0)
+        return;
+    const auto left = deadline - clock::now();
+    if (left <= clock::duration::zero())
+        return;
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+    const timespec timeout{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+    pollfd connection{ConnectionNumber(display), POLLIN, 0};
+    ppoll(&connection, 1, &timeout, nullptr);
+}
+
+void ofAppGlutWindow::swapBuffers() { glutSwapBuffers(); }
+
+void ofAppGlutWindow::setWindowShape(int w, int h) { glutReshapeWindow(w, h); }
+
+void ofAppGlutWindow::setVerticalSync(bool on) {
+    // Only entry points the screen advertises are called: some drivers accept a call to an
+    // unadvertised one and then fail the next swap. Errors are trapped, never fatal.
+    const char* extensions = glXQueryExtensionsString(display, DefaultScreen(display));
+    const int interval = on ? 1 : 0;
+    XSync(display, False);
+    const auto previous = XSetErrorHandler(ignoreError);
+    if (hasExtension(extensions, "GLX_EXT_swap_control")) {
+        if (auto set = glxProc<PFNGLXSWAPINTERVALEXTPROC>("glXSwapIntervalEXT"))
+            set(display, glXGetCurrentDrawable(), interval);
+    } else if (hasExtension(extensions, "GLX_MESA_swap_control")) {
+        if (auto set = glxProc<PFNGLXSWAPINTERVALMESAPROC>("glXSwapIntervalMESA"))
+            set(static_cast<unsigned>(interval));
+    } else if (hasExtension(extensions, "GLX_SGI_swap_control") && on) {
+        if (auto set = glxProc<PFNGLXSWAPINTERVALSGIPROC>("glXSwapIntervalSGI"))
+            set(interval);
+    }
+    XSync(display, False);
+    XSetErrorHandler(previous);
+}

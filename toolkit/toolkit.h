@@ -1,0 +1,10 @@
+#pragma once
+
+// The whole toolkit: an app base class, a window and its frame loop, frame pacing, input
+// dispatch, and 2D drawing.
+#include "app.h"
+#include "glutWindow.h"
+#include "graphics.h"
+#include "input.h"
+#include "pacing.h"
+#include "window.h"
