@@ -18,7 +18,9 @@ namespace {
 // freeglut's callbacks carry no user pointer, so they reach the window through this.
 ofAppGlutWindow* instance = nullptr;
 
-const char* programName() { return program_invocation_short_name; }
+const char* programName() {
+    return program_invocation_short_name;
+}
 
 [[noreturn]] void fail(const char* message) {
     std::fprintf(stderr, "%s: %s\n", programName(), message);
@@ -46,7 +48,9 @@ int onDisplayLost(Display*) {
     _exit(1);
 }
 
-int ignoreError(Display*, XErrorEvent*) { return 0; }
+int ignoreError(Display*, XErrorEvent*) {
+    return 0;
+}
 
 bool hasExtension(const char* list, const char* name) {
     const size_t length = std::strlen(name);
@@ -64,17 +68,27 @@ template <typename Proc> Proc glxProc(const char* name) {
 }
 
 void onDisplay() {} // frames are drawn by the toolkit's loop, not on demand
-void onKeyboard(unsigned char key, int, int) { ofNotifyKeyPressed(key); }
-void onKeyboardUp(unsigned char key, int, int) { ofNotifyKeyReleased(key); }
-void onSpecial(int key, int, int) { ofNotifyKeyPressed(OF_KEY_SPECIAL + key); }
-void onSpecialUp(int key, int, int) { ofNotifyKeyReleased(OF_KEY_SPECIAL + key); }
+void onKeyboard(unsigned char key, int, int) {
+    ofNotifyKeyPressed(key);
+}
+void onKeyboardUp(unsigned char key, int, int) {
+    ofNotifyKeyReleased(key);
+}
+void onSpecial(int key, int, int) {
+    ofNotifyKeyPressed(OF_KEY_SPECIAL + key);
+}
+void onSpecialUp(int key, int, int) {
+    ofNotifyKeyReleased(OF_KEY_SPECIAL + key);
+}
 void onMouse(int button, int state, int x, int y) {
     if (state == GLUT_DOWN)
         ofNotifyMousePressed(x, y, button);
     else
         ofNotifyMouseReleased(x, y, button);
 }
-void onClose() { ofNotifyWindowClosed(); }
+void onClose() {
+    ofNotifyWindowClosed();
+}
 
 } // namespace
 
@@ -133,7 +147,9 @@ void ofAppGlutWindow::onReshape(int w, int h) {
     ofNotifyWindowResized(w, h);
 }
 
-void ofAppGlutWindow::pollEvents() { glutMainLoopEvent(); }
+void ofAppGlutWindow::pollEvents() {
+    glutMainLoopEvent();
+}
 
 void ofAppGlutWindow::waitEvents(clock::time_point deadline) {
     // Xlib may already hold events read while waiting for some reply; the socket would not
@@ -144,14 +160,19 @@ void ofAppGlutWindow::waitEvents(clock::time_point deadline) {
     if (left <= clock::duration::zero())
         return;
     const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
-    const timespec timeout{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+    const timespec timeout{static_cast<time_t>(ns / 1000000000),
+                           static_cast<long>(ns % 1000000000)};
     pollfd connection{ConnectionNumber(display), POLLIN, 0};
     ppoll(&connection, 1, &timeout, nullptr);
 }
 
-void ofAppGlutWindow::swapBuffers() { glutSwapBuffers(); }
+void ofAppGlutWindow::swapBuffers() {
+    glutSwapBuffers();
+}
 
-void ofAppGlutWindow::setWindowShape(int w, int h) { glutReshapeWindow(w, h); }
+void ofAppGlutWindow::setWindowShape(int w, int h) {
+    glutReshapeWindow(w, h);
+}
 
 void ofAppGlutWindow::setVerticalSync(bool on) {
     // Only entry points the screen advertises are called: some drivers accept a call to an

@@ -71,8 +71,12 @@ static void setSmoothing(bool on) {
     }
 }
 
-void ofEnableSmoothing() { setSmoothing(true); }
-void ofDisableSmoothing() { setSmoothing(false); }
+void ofEnableSmoothing() {
+    setSmoothing(true);
+}
+void ofDisableSmoothing() {
+    setSmoothing(false);
+}
 
 void ofSetCircleResolution(int resolution) {
     if (ofStyle* s = style()) {

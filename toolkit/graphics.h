@@ -36,8 +36,8 @@ struct ofStyle {
 
 ofColor ofHexToColor(int hex);
 // The ellipse as a polygon with one vertex per unit-circle point, the first at angle 0.
-void ofEllipseVertices(std::vector<ofPoint>& out, const std::vector<ofPoint>& unitCircle,
-                       float x, float y, float width, float height);
+void ofEllipseVertices(std::vector<ofPoint>& out, const std::vector<ofPoint>& unitCircle, float x,
+                       float y, float width, float height);
 
 void ofBackground(int r, int g, int b);
 void ofSetColor(int r, int g, int b, int a = 255);

@@ -61,4 +61,6 @@ void ofNotifyWindowResized(int width, int height) {
         app->windowResized(width, height);
 }
 
-void ofNotifyWindowClosed() { ofExit(); }
+void ofNotifyWindowClosed() {
+    ofExit();
+}

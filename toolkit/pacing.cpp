@@ -2,9 +2,10 @@
 
 void ofFramePacer::setTargetRate(double fps) {
     rate = fps > 0 ? fps : 0;
-    period = rate > 0 ? std::chrono::duration_cast<clock::duration>(
-                            std::chrono::duration<double>(1.0 / rate))
-                      : clock::duration{0};
+    period =
+        rate > 0
+            ? std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / rate))
+            : clock::duration{0};
 }
 
 bool ofFramePacer::isDue(clock::time_point now) const {

@@ -33,8 +33,12 @@ void ofRunApp(ofBaseApp* app) {
     std::exit(0);
 }
 
-ofAppBaseWindow* ofGetWindowPtr() { return currentWindow; }
-ofBaseApp* ofGetAppPtr() { return currentApp.get(); }
+ofAppBaseWindow* ofGetWindowPtr() {
+    return currentWindow;
+}
+ofBaseApp* ofGetAppPtr() {
+    return currentApp.get();
+}
 
 void ofStartApp(ofBaseApp* app) {
     static const bool registered = std::atexit(ofExitApp) == 0;
@@ -84,8 +88,12 @@ void ofSetWindowShape(int width, int height) {
         currentWindow->setWindowShape(width, height);
 }
 
-int ofGetWidth() { return currentWindow ? currentWindow->getWidth() : 0; }
-int ofGetHeight() { return currentWindow ? currentWindow->getHeight() : 0; }
+int ofGetWidth() {
+    return currentWindow ? currentWindow->getWidth() : 0;
+}
+int ofGetHeight() {
+    return currentWindow ? currentWindow->getHeight() : 0;
+}
 
 void ofSetFrameRate(int fps) {
     if (currentWindow)
@@ -97,7 +105,9 @@ void ofSetVerticalSync(bool on) {
         currentWindow->setVerticalSync(on);
 }
 
-unsigned long ofGetFrameNum() { return currentWindow ? currentWindow->frameNum : 0; }
+unsigned long ofGetFrameNum() {
+    return currentWindow ? currentWindow->frameNum : 0;
+}
 
 void ofExit() {
     if (currentWindow)

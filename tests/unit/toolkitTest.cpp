@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "testWindow.h"
+
+namespace {
+
+// Logs every callback it receives, with the pointer position the base held at the time.
+class LoggingApp : public ofBaseApp {
+  public:
+    explicit LoggingApp(std::string& log) : log(log) {}
+    void setup() override { log += "setup "; }
+    void update() override { log += "update "; }
+    void draw() override { log += "draw "; }
+    void keyPressed(int key) override { log += "key" + std::to_string(key) + " "; }
+    void keyReleased(int key) override { log += "keyup" + std::to_string(key) + " "; }
+    void mouseMoved(int x, int y) override { add("moved", x, y); }
+    void mouseDragged(int x, int y, int button) override { add("dragged", x, y, button); }
+    void mousePressed(int x, int y, int button) override { add("pressed", x, y, button); }
+    void mouseReleased(int x, int y, int button) override { add("released", x, y, button); }
+    void mouseReleased() override { log += "released "; }
+    void windowResized(int w, int h) override { add("resized", w, h); }
+
+  private:
+    void add(const char* what, int x, int y, int button = -1) {
+        log += std::string(what) + "(" + std::to_string(x) + "," + std::to_string(y);
+        if (button >= 0)
+            log += "," + std::to_string(button);
+        log += ")";
+        if (std::string(what) != "resized")
+            log += "@" + std::to_string(mouseX) + "," + std::to_string(mouseY);
+        log += " ";
+    }
+    std::string& log;
+};
+
+class ToolkitTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ofSetupOpenGL(&window, 320, 240, OF_WINDOW);
+        ofStartApp(new LoggingApp(log));
+    }
+    void TearDown() override { ofExitApp(); }
+
+    TestWindow window;
+    std::string log;
+};
+
+TEST(Graphics, HexColoursAreOpaqueRgb) {
+    const struct {
+        int hex;
+        ofColor rgb;
+    } cases[] = {
+        {0x000000, {0, 0, 0, 255}},
+        {0xFFFFFF, {255, 255, 255, 255}},
+        {0x12AB34, {0x12, 0xAB, 0x34, 255}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ofHexToColor(c.hex), c.rgb) << std::hex << c.hex;
+}
+
+TEST(Graphics, EllipseIsAPolygonOfTheCircleResolutionStartingAtAngleZero) {
+    TestWindow window;
+    ofSetupOpenGL(&window, 200, 200, OF_WINDOW);
+    for (const int resolution : {50, 4}) {
+        window.recorder.calls.clear();
+        ofSetCircleResolution(resolution);
+        ofEllipse(100, 60, 40, 20);
+        ASSERT_EQ(window.recorder.calls.size(), 1u);
+        const std::vector<ofPoint>& points = window.recorder.calls[0].points;
+        ASSERT_EQ(points.size(), static_cast<size_t>(resolution));
+        EXPECT_EQ(points[0], (ofPoint{120, 60}));
+        for (const ofPoint& p : points) // every vertex on the ellipse
+            EXPECT_NEAR(std::pow((p.x - 100) / 20, 2) + std::pow((p.y - 60) / 10, 2), 1, 1e-5);
+    }
+    // A quarter turn on lies below the centre: y grows downward.
+    EXPECT_NEAR(window.recorder.calls[0].points[1].x, 100, 1e-5);
+    EXPECT_NEAR(window.recorder.calls[0].points[1].y, 70, 1e-5);
+}
+
+TEST(Graphics, FillModeChoosesFilledOrOutline) {
+    TestWindow window;
+    ofSetupOpenGL(&window, 200, 200, OF_WINDOW);
+    ofEllipse(0, 0, 10, 10);
+    ofNoFill();
+    ofEllipse(0, 0, 10, 10);
+    ofFill();
+    ofEllipse(0, 0, 10, 10);
+    ASSERT_EQ(window.recorder.calls.size(), 3u);
+    EXPECT_TRUE(window.recorder.calls[0].filled);
+    EXPECT_FALSE(window.recorder.calls[1].filled);
+    EXPECT_TRUE(window.recorder.calls[2].filled);
+}
+
+TEST_F(ToolkitTest, SetupAndUpdateRunOnceBeforeFramesOfUpdateThenDraw) {
+    EXPECT_EQ(log, "setup update ");
+    window.runFrames(2);
+    EXPECT_EQ(log, "setup update update draw update draw ");
+    EXPECT_EQ(window.swaps, 2);
+}
+
+TEST_F(ToolkitTest, PointerEventsBeforeTheFirstFrameAreDropped) {
+    window.post([] {
+        ofNotifyMouseMoved(1, 2);
+        ofNotifyMousePressed(3, 4, 0);
+        ofNotifyMouseDragged(5, 6);
+        ofNotifyMouseReleased(7, 8, 0);
+    });
+    window.runFrames(1);
+    EXPECT_EQ(log, "setup update update draw ");
+}
+
+TEST_F(ToolkitTest, PointerCallbacksCarryThePositionAndTheHeldButton) {
+    window.runFrames(1);
+    log.clear();
+    window.post([] {
+        ofNotifyMouseMoved(10, 20);
+        ofNotifyMousePressed(11, 21, 2);
+        ofNotifyMouseDragged(12, 22);
+        ofNotifyMouseReleased(13, 23, 2);
+    });
+    window.pollEvents();
+    EXPECT_EQ(log, "moved(10,20)@10,20 pressed(11,21,2)@11,21 dragged(12,22,2)@12,22 "
+                   "released(13,23,2)@13,23 released ");
+}
+
+TEST_F(ToolkitTest, KeysAndResizesAreDeliveredEvenBeforeTheFirstFrame) {
+    window.post([] {
+        ofNotifyKeyPressed('q');
+        ofNotifyKeyReleased('q');
+        ofNotifyWindowResized(640, 480);
+    });
+    window.pollEvents();
+    EXPECT_EQ(log, "setup update key113 keyup113 resized(640,480) ");
+}
+
+TEST_F(ToolkitTest, EscapeOrClosingEndsTheLoopBeforeAnotherFrame) {
+    for (const auto& ending :
+         {+[] { ofNotifyKeyPressed(OF_KEY_ESC); }, +[] { ofNotifyWindowClosed(); }}) {
+        window.exitRequested = false;
+        window.runFrames(1);
+        const unsigned long frames = window.frameNum;
+        window.post(ending);
+        EXPECT_FALSE(ofLoopOnce());
+        EXPECT_EQ(window.frameNum, frames);
+    }
+    EXPECT_NE(log.find("key27 "), std::string::npos);
+}
+
+TEST_F(ToolkitTest, FramesKeepToTheTargetRate) {
+    ofSetFrameRate(50);
+    window.runFrames(1);
+    const auto first = window.now();
+    window.runFrames(50);
+    EXPECT_EQ(window.now() - first, std::chrono::seconds(1));
+}
+
+// Exit handling runs at process end: the app's exit once, then its destruction.
+class ExitingApp : public ofBaseApp {
+  public:
+    ~ExitingApp() override { std::fputs("[destroyed]", stderr); }
+    void draw() override {
+        if (ofGetFrameNum() == 2)
+            ofNotifyKeyPressed(OF_KEY_ESC);
+    }
+    void exit() override { std::fputs("[exit]", stderr); }
+};
+
+TEST(ExitHandling, RunsExitOnceThenDestroysTheApp) {
+    EXPECT_EXIT(
+        {
+            TestWindow window;
+            ofSetupOpenGL(&window, 200, 200, OF_WINDOW);
+            ofRunApp(new ExitingApp());
+        },
+        ::testing::ExitedWithCode(0), "^\\[exit\\]\\[destroyed\\]$");
+}
+
+} // namespace
