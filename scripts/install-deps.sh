@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs the Debian/Ubuntu packages that are missing for the given purposes:
+#   build  - compile the program
+#   test   - also build and run the tests (a virtual X server, input and pixel tools)
+set -euo pipefail
+
+build=(g++ make cmake pkg-config freeglut3-dev libgl-dev libglx-dev libx11-dev libgl1-mesa-dri)
+test=(libgtest-dev libbenchmark-dev libxtst-dev xvfb xauth)
+
+wanted=()
+for purpose in "$@"; do
+    case "$purpose" in
+    build) wanted+=("${build[@]}") ;;
+    test) wanted+=("${test[@]}") ;;
+    *) echo "install-deps: unknown purpose '$purpose' (build or test)" >&2; exit 2 ;;
+    esac
+done
+
+missing=()
+for package in "${wanted[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+        missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if ! command -v apt-get >/dev/null; then
+    echo "install-deps: missing ${missing[*]}, and there is no apt-get here: install them by hand" >&2
+    exit 1
+fi
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+echo "Installing ${missing[*]}"
+"${sudo[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
