@@ -172,6 +172,10 @@ void ofAppGlutWindow::swapBuffers() {
 
 void ofAppGlutWindow::setWindowShape(int w, int h) {
     glutReshapeWindow(w, h);
+    // Frames drawn before the server confirms the size already get the new view; a window
+    // manager that picks another size is heard from through the reshape callback.
+    width = w;
+    height = h;
 }
 
 void ofAppGlutWindow::setVerticalSync(bool on) {
