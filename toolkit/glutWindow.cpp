@@ -116,6 +116,10 @@ void ofAppGlutWindow::setupOpenGL(int w, int h, int screenMode) {
         gameMode = glutGameModeGet(GLUT_GAME_MODE_POSSIBLE) && glutEnterGameMode() != 0;
     }
     if (!gameMode) {
+        // Without a window manager to place it, a full-screen window keeps the offset of
+        // where it was created: created at the origin, it covers the screen exactly.
+        if (screenMode != OF_WINDOW)
+            glutInitWindowPosition(0, 0);
         glutCreateWindow("");
         if (screenMode != OF_WINDOW)
             glutFullScreen();
