@@ -2,10 +2,10 @@
 
 void ofFramePacer::setTargetRate(double fps) {
     rate = fps > 0 ? fps : 0;
-    period =
-        rate > 0
-            ? std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / rate))
-            : clock::duration{0};
+    // Rounded, not truncated: a period a tick short would slowly gain frames.
+    period = rate > 0
+                 ? std::chrono::round<clock::duration>(std::chrono::duration<double>(1.0 / rate))
+                 : clock::duration{0};
 }
 
 bool ofFramePacer::isDue(clock::time_point now) const {
@@ -22,6 +22,8 @@ void ofFramePacer::frameBegun(clock::time_point now) {
 }
 
 void ofFramePacer::frameEnded(clock::time_point now) {
+    // A frame that ran past the next deadline would otherwise be followed by catch-up frames
+    // drawn back to back; the schedule starts afresh from here instead.
     if (period > clock::duration{0} && now >= deadline())
         last = now;
 }
