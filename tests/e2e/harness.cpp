@@ -1,0 +1,437 @@
+#include "harness.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace e2e {
+
+namespace {
+
+constexpr auto pollInterval = 10ms;
+
+[[noreturn]] void fail(const std::string& message) {
+    throw std::runtime_error(message);
+}
+
+std::string name(const std::string& entry) {
+    return entry.substr(0, entry.find('='));
+}
+
+// The program's window may vanish between two of our requests when it exits; such errors
+// must not end the test binary the way Xlib's default handler would.
+int lastXError = 0;
+int recordXError(Display*, XErrorEvent* event) {
+    lastXError = event->error_code;
+    return 0;
+}
+
+bool readInto(int fd, std::string& sink) {
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n > 0)
+            sink.append(buffer, static_cast<size_t>(n));
+        else
+            return n == 0 || errno == EAGAIN;
+    }
+}
+
+template <typename Condition> bool pollUntil(Condition condition, Clock::duration timeout) {
+    const auto deadline = Clock::now() + timeout;
+    for (;;) {
+        if (condition())
+            return true;
+        if (Clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(pollInterval);
+    }
+}
+
+} // namespace
+
+Process::Process(const std::string& path, const std::vector<std::string>& args,
+                 const std::vector<std::string>& env, const std::vector<std::string>& unset) {
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string variable = name(*entry);
+        const auto replaced = [&](const std::string& e) { return name(e) == variable; };
+        if (std::find(unset.begin(), unset.end(), variable) == unset.end() &&
+            std::none_of(env.begin(), env.end(), replaced))
+            environment.emplace_back(*entry);
+    }
+    environment.insert(environment.end(), env.begin(), env.end());
+
+    // Built before the fork: the child only execs.
+    std::vector<char*> argv{const_cast<char*>(path.c_str())};
+    for (const auto& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (auto& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    int outPipe[2];
+    int errPipe[2];
+    if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0)
+        fail("pipe: " + std::string(std::strerror(errno)));
+    pid_ = fork();
+    if (pid_ < 0)
+        fail("fork: " + std::string(std::strerror(errno)));
+    if (pid_ == 0) {
+        const int devNull = open("/dev/null", O_RDONLY);
+        dup2(devNull, STDIN_FILENO);
+        dup2(outPipe[1], STDOUT_FILENO);
+        dup2(errPipe[1], STDERR_FILENO);
+        execvpe(argv[0], argv.data(), envp.data());
+        const std::string message = "cannot run " + path + ": " + std::strerror(errno) + "\n";
+        (void)!write(STDERR_FILENO, message.data(), message.size());
+        _exit(127);
+    }
+    close(outPipe[1]);
+    close(errPipe[1]);
+    outFd_ = outPipe[0];
+    errFd_ = errPipe[0];
+    fcntl(outFd_, F_SETFL, O_NONBLOCK);
+    fcntl(errFd_, F_SETFL, O_NONBLOCK);
+}
+
+Process::~Process() {
+    if (running()) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    close(outFd_);
+    close(errFd_);
+}
+
+void Process::readOutput() {
+    readInto(outFd_, out_);
+    readInto(errFd_, err_);
+}
+
+bool Process::running() {
+    if (status_)
+        return false;
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) != pid_)
+        return true;
+    status_ = status;
+    readOutput();
+    return false;
+}
+
+std::optional<int> Process::waitExit(Clock::duration timeout) {
+    pollUntil([&] { return !running(); }, timeout);
+    readOutput();
+    return status_;
+}
+
+bool Process::waitFor(const std::function<bool()>& condition, Clock::duration timeout) {
+    return pollUntil(
+               [&] {
+                   readOutput();
+                   return condition() || !running();
+               },
+               timeout) &&
+           condition();
+}
+
+std::string describeStatus(int status) {
+    if (WIFEXITED(status))
+        return "exited with " + std::to_string(WEXITSTATUS(status));
+    if (WIFSIGNALED(status))
+        return "killed by signal " + std::to_string(WTERMSIG(status)) +
+               (WCOREDUMP(status) ? " (core dumped)" : "");
+    return "wait status " + std::to_string(status);
+}
+
+void Image::savePpm(const std::string& path) const {
+    std::ofstream file(path, std::ios::binary);
+    file << "P6\n" << width << ' ' << height << "\n255\n";
+    for (const Rgb& p : pixels)
+        file << static_cast<char>(p.r) << static_cast<char>(p.g) << static_cast<char>(p.b);
+}
+
+XServer::XServer()
+    // Xvfb writes the display number it found free to the -displayfd descriptor once it
+    // accepts connections. A large screen keeps the parked pointer clear of the window.
+    : xvfb_(XVFB_EXECUTABLE,
+            {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}) {
+    if (!xvfb_.waitFor([&] { return xvfb_.out().find('\n') != std::string::npos; }))
+        fail("Xvfb gave no display number: " + xvfb_.err());
+    name_ = ":" + xvfb_.out().substr(0, xvfb_.out().find('\n'));
+    XSetErrorHandler(recordXError);
+    display_ = XOpenDisplay(name_.c_str());
+    if (!display_)
+        fail("cannot connect to Xvfb at " + name_);
+
+    int major = 0;
+    int minor = 0;
+    int event = 0;
+    int error = 0;
+    if (!XTestQueryExtension(display_, &event, &error, &major, &minor))
+        fail("Xvfb offers no XTest");
+    if (!XDamageQueryExtension(display_, &damageEventBase_, &error))
+        fail("Xvfb offers no Damage");
+}
+
+XServer::~XServer() {
+    if (display_)
+        XCloseDisplay(display_);
+}
+
+void XServer::movePointerTo(int x, int y) {
+    XTestFakeMotionEvent(display_, DefaultScreen(display_), x, y, CurrentTime);
+    XSync(display_, False);
+}
+
+ProgramWindow::ProgramWindow(XServer& server, Process& program)
+    : server_(server), program_(program) {
+    Display* const dpy = server_.display();
+    // Xvfb has no other clients and no window manager: the program's window is the only
+    // viewable child of the root.
+    const bool found = program_.waitFor([&] {
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &count))
+            return false;
+        for (unsigned int i = 0; i < count && !window_; ++i) {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(dpy, children[i], &attributes) &&
+                attributes.map_state == IsViewable)
+                window_ = children[i];
+        }
+        XFree(children);
+        return window_ != 0;
+    });
+    if (!found)
+        fail("no window appeared; " + programState());
+    // Where a new window goes is the window manager's business, and Xvfb has none: GLUT
+    // leaves it at (-1, -1), partly off screen, where its pixels cannot be read back. Placed
+    // the way a window manager would, wholly on screen.
+    XMoveWindow(dpy, window_, 0, 0);
+    damage_ = XDamageCreate(dpy, window_, XDamageReportNonEmpty);
+    XSync(dpy, False);
+}
+
+ProgramWindow::~ProgramWindow() {
+    if (damage_) {
+        XDamageDestroy(server_.display(), damage_);
+        XSync(server_.display(), False);
+    }
+}
+
+std::string ProgramWindow::programState() const {
+    const std::string state =
+        program_.running() ? "still running" : describeStatus(*program_.waitExit(0s));
+    return "program: " + state + ", stderr: " + program_.err();
+}
+
+std::pair<int, int> ProgramWindow::size() const {
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(server_.display(), window_, &attributes))
+        return {0, 0};
+    return {attributes.width, attributes.height};
+}
+
+Image ProgramWindow::grab() const {
+    Display* const dpy = server_.display();
+    const auto [width, height] = size();
+    XImage* const xImage = XGetImage(dpy, window_, 0, 0, static_cast<unsigned>(width),
+                                     static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (!xImage)
+        fail("cannot read the window's pixels; " + programState());
+
+    const auto channel = [](unsigned long pixel, unsigned long mask) {
+        const int shift = __builtin_ctzl(mask);
+        const unsigned long max = mask >> shift;
+        return static_cast<int>(((pixel & mask) >> shift) * 255 / max);
+    };
+    Image image;
+    image.width = width;
+    image.height = height;
+    image.pixels.reserve(static_cast<size_t>(width * height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const unsigned long pixel = XGetPixel(xImage, x, y);
+            image.pixels.push_back({channel(pixel, xImage->red_mask),
+                                    channel(pixel, xImage->green_mask),
+                                    channel(pixel, xImage->blue_mask)});
+        }
+    XDestroyImage(xImage);
+    return image;
+}
+
+// One report per frame, re-armed as it is read: frames that come faster than the reports are
+// read count once, so the count never runs ahead of the frames drawn.
+long ProgramWindow::frames() {
+    Display* const dpy = server_.display();
+    XSync(dpy, False);
+    while (XPending(dpy) > 0) {
+        XEvent event;
+        XNextEvent(dpy, &event);
+        if (event.type == server_.damageEventBase() + XDamageNotify) {
+            ++frames_;
+            XDamageSubtract(dpy, damage_, None, None);
+        }
+    }
+    return frames_;
+}
+
+bool ProgramWindow::waitFrames(long count, Clock::duration timeout) {
+    const long target = frames() + count;
+    return program_.waitFor([&] { return frames() >= target; }, timeout);
+}
+
+void ProgramWindow::movePointer(int x, int y) {
+    Display* const dpy = server_.display();
+    int rootX = 0;
+    int rootY = 0;
+    Window child = 0;
+    XTranslateCoordinates(dpy, window_, DefaultRootWindow(dpy), x, y, &rootX, &rootY, &child);
+    server_.movePointerTo(rootX, rootY);
+}
+
+void ProgramWindow::button(unsigned int number, bool down) {
+    XTestFakeButtonEvent(server_.display(), number, down, CurrentTime);
+    XSync(server_.display(), False);
+}
+
+void ProgramWindow::click(int x, int y, unsigned int number) {
+    movePointer(x, y);
+    button(number, true);
+    button(number, false);
+}
+
+void ProgramWindow::pressKey(unsigned long keysym) {
+    Display* const dpy = server_.display();
+    // There is no window manager to give the window the focus.
+    XSetInputFocus(dpy, window_, RevertToPointerRoot, CurrentTime);
+    const KeyCode code = XKeysymToKeycode(dpy, keysym);
+    XTestFakeKeyEvent(dpy, code, True, CurrentTime);
+    XTestFakeKeyEvent(dpy, code, False, CurrentTime);
+    XSync(dpy, False);
+}
+
+void ProgramWindow::requestClose() {
+    Display* const dpy = server_.display();
+    const Atom protocols = XInternAtom(dpy, "WM_PROTOCOLS", False);
+    const Atom deleteWindow = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
+
+    // A window manager only sends this to a window that asks for it.
+    Atom* atoms = nullptr;
+    int count = 0;
+    bool accepts = false;
+    if (XGetWMProtocols(dpy, window_, &atoms, &count)) {
+        accepts = std::find(atoms, atoms + count, deleteWindow) != atoms + count;
+        XFree(atoms);
+    }
+    if (!accepts)
+        fail("the window does not take WM_DELETE_WINDOW");
+
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window_;
+    event.xclient.message_type = protocols;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(deleteWindow);
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(dpy, window_, False, NoEventMask, &event);
+    XSync(dpy, False);
+}
+
+bool isGrey(Rgb pixel, int level, int tolerance) {
+    const auto near = [&](int c) { return std::abs(c - level) <= tolerance; };
+    return near(pixel.r) && near(pixel.g) && near(pixel.b);
+}
+
+std::string chainMismatch(const Image& image, int p, int q) {
+    const auto brightness = [&](int x, int y) {
+        const Rgb c = image.at(x, y);
+        return std::max({c.r, c.g, c.b});
+    };
+    const auto dark = [&](int x, int y) { return brightness(x, y) < 60; };
+    std::string problems;
+    const auto report = [&](const std::string& what, int x, int y) {
+        problems += what + " at (" + std::to_string(x) + ", " + std::to_string(y) + "); ";
+    };
+
+    // The two discs together span 40 pixels across and from 10 to 80 below the anchor.
+    int left = image.width;
+    int right = -1;
+    int top = image.height;
+    int bottom = -1;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            if (dark(x, y)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    const auto clampX = [&](int x) { return std::clamp(x, 0, image.width - 1); };
+    const auto clampY = [&](int y) { return std::clamp(y, 0, image.height - 1); };
+    constexpr int slack = 2; // a body still a fraction of a pixel from rest, polygon edges
+    const auto off = [&](int seen, int expected) { return std::abs(seen - expected) > slack; };
+    if (off(left, clampX(p - 20)) || off(right, clampX(p + 19)) || off(top, clampY(q + 10)) ||
+        off(bottom, clampY(q + 79)))
+        problems += "dark area spans x " + std::to_string(left) + ".." + std::to_string(right) +
+                    ", y " + std::to_string(top) + ".." + std::to_string(bottom) + "; ";
+
+    // Two discs, not one blob: solid at both centres' sides, background in the waist.
+    const int side = p + 10 < image.width ? p + 10 : p - 10;
+    for (const int y : {q + 30, q + 60})
+        if (image.contains(side, y) && !dark(side, y))
+            report("no disc", side, y);
+    for (const int x : {p - 18, p + 18})
+        if (image.contains(x, q + 45) && !isGrey(image.at(x, q + 45), 204, 10))
+            report("no background between the discs", x, q + 45);
+
+    // Anti-aliased one-pixel vertical lines: lighter than the grey above the lead disc,
+    // far lighter than the discs they cross, and nothing below the trail's centre.
+    const auto brightestNearAnchorColumn = [&](int y) {
+        int brightest = -1;
+        for (int x = p - 2; x <= p + 1; ++x)
+            if (image.contains(x, y))
+                brightest = std::max(brightest, brightness(x, y));
+        return brightest;
+    };
+    const struct {
+        int dy;
+        int atLeast;
+        int atMost;
+    } lineRows[] = {{3, 215, 255},  {7, 215, 255},  {15, 100, 255}, {25, 100, 255},
+                    {35, 100, 255}, {50, 100, 255}, {70, 0, 59}};
+    for (const auto& row : lineRows) {
+        const int seen = brightestNearAnchorColumn(q + row.dy);
+        if (seen >= 0 && (seen < row.atLeast || seen > row.atMost))
+            report(row.atMost < 255 ? "light below the trail's centre" : "no light line", p,
+                   q + row.dy);
+    }
+    // Thin and vertical: the disc stays dark a few pixels to either side of the line.
+    for (const int x : {p - 4, p + 3})
+        for (const int dy : {20, 50})
+            if (image.contains(x, q + dy) && !dark(x, q + dy))
+                report("line not thin and vertical", x, q + dy);
+    return problems;
+}
+
+} // namespace e2e

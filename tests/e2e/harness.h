@@ -1,0 +1,143 @@
+#pragma once
+
+// Runs the real program against a private Xvfb: real X input through XTest, frames counted
+// through Damage, pixels read back with XGetImage.
+
+#include <X11/Xlib.h>
+#include <X11/extensions/Xdamage.h>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <utility>
+#include <vector>
+
+namespace e2e {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// Generous: CI machines may have two cores shared with other jobs.
+constexpr Clock::duration defaultTimeout = 20s;
+
+// A child process with its standard output and error captured. Killed if still running
+// when destroyed.
+class Process {
+  public:
+    // unset: environment variables to remove; env: NAME=value entries to add or replace.
+    Process(const std::string& path, const std::vector<std::string>& args,
+            const std::vector<std::string>& env = {}, const std::vector<std::string>& unset = {});
+    ~Process();
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    // Drains whatever the child has written so far.
+    void readOutput();
+    const std::string& out() const { return out_; }
+    const std::string& err() const { return err_; }
+
+    bool running();
+    // The raw wait status once the child has ended, or nothing if it is still running at the
+    // deadline.
+    std::optional<int> waitExit(Clock::duration timeout = defaultTimeout);
+    // Polls until condition holds, the child ends or the timeout passes; true if it held.
+    bool waitFor(const std::function<bool()>& condition, Clock::duration timeout = defaultTimeout);
+
+  private:
+    pid_t pid_ = -1;
+    int outFd_ = -1;
+    int errFd_ = -1;
+    std::optional<int> status_;
+    std::string out_;
+    std::string err_;
+};
+
+// "exited with 0", "killed by signal 11", ... for failure messages.
+std::string describeStatus(int status);
+
+struct Rgb {
+    int r, g, b;
+};
+
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<Rgb> pixels;
+
+    bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
+    Rgb at(int x, int y) const { return pixels[static_cast<size_t>(y * width + x)]; }
+    // Written next to the test binary so that a failure can be looked at.
+    void savePpm(const std::string& path) const;
+};
+
+// A private Xvfb on a display number it picks itself, and a connection to it.
+class XServer {
+  public:
+    XServer();
+    ~XServer();
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    const std::string& name() const { return name_; }
+    Display* display() const { return display_; }
+    int damageEventBase() const { return damageEventBase_; }
+
+    // Pointer motion in root coordinates.
+    void movePointerTo(int x, int y);
+
+  private:
+    Process xvfb_;
+    std::string name_;
+    Display* display_ = nullptr;
+    int damageEventBase_ = 0;
+};
+
+// The program's top-level window as a user sees it.
+class ProgramWindow {
+  public:
+    // Waits for the window of the only client to be mapped.
+    ProgramWindow(XServer& server, Process& program);
+    ~ProgramWindow();
+    ProgramWindow(const ProgramWindow&) = delete;
+    ProgramWindow& operator=(const ProgramWindow&) = delete;
+
+    Window id() const { return window_; }
+    std::pair<int, int> size() const;
+    Image grab() const;
+
+    // Frames presented so far, as seen by the X server.
+    long frames();
+    // Waits until count more frames have been presented; false on timeout.
+    bool waitFrames(long count, Clock::duration timeout = defaultTimeout);
+
+    // Input, in window coordinates.
+    void movePointer(int x, int y);
+    void button(unsigned int button, bool down);
+    void click(int x, int y, unsigned int button = Button1);
+    void pressKey(unsigned long keysym);
+    // What a window manager sends when the user closes the window.
+    void requestClose();
+
+  private:
+    // For failure messages: whether the program still runs, and what it said on stderr.
+    std::string programState() const;
+
+    XServer& server_;
+    Process& program_;
+    Window window_ = 0;
+    Damage damage_ = 0;
+    long frames_ = 0;
+};
+
+// True if every channel is within tolerance of the expected grey level.
+bool isGrey(Rgb pixel, int level, int tolerance = 3);
+
+// An empty string if the image shows the chain at rest below the anchor (p, q): the lead disc
+// centred at (p, q + 30), the trail disc at (p, q + 60), both 40 pixels across, with light
+// vertical lines from the anchor to the lead's centre and on to the trail's centre. Otherwise
+// what differs.
+std::string chainMismatch(const Image& image, int p, int q);
+
+} // namespace e2e

@@ -1,0 +1,182 @@
+// The real program in a real X server, driven by real input and judged by its pixels.
+
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "harness.h"
+
+using namespace e2e;
+
+namespace {
+
+class Springchain : public ::testing::Test {
+  protected:
+    // Opens the program's window and waits until it is drawing frames and taking input.
+    void start(const std::vector<std::string>& args = {}) {
+        // Out of the window's way for good, so that nothing moves the chain unasked.
+        server.movePointerTo(1279, 1023);
+        program.emplace(
+            SPRINGCHAIN_EXECUTABLE, args,
+            std::vector<std::string>{"DISPLAY=" + server.name(), "LIBGL_ALWAYS_SOFTWARE=1"});
+        window.emplace(server, *program);
+        ASSERT_TRUE(program->waitFor([&] { return window->size() == std::pair(200, 200); }))
+            << "window is " << window->size().first << "x" << window->size().second;
+        // The first frame is cleared black and every later one grey; pointer events before
+        // the first frame are dropped, so input may only start once grey shows.
+        ASSERT_TRUE(program->waitFor([&] { return isGrey(window->grab().at(199, 199), 204); }))
+            << "no grey frame; stderr: " << program->err();
+    }
+
+    // Polls the window's pixels until the chain hangs at rest below (p, q).
+    ::testing::AssertionResult settlesAt(int p, int q) {
+        std::string mismatch;
+        const bool settled = program->waitFor([&] {
+            mismatch = chainMismatch(window->grab(), p, q);
+            return mismatch.empty();
+        });
+        if (settled)
+            return ::testing::AssertionSuccess();
+        return failure("no chain at rest below (" + std::to_string(p) + ", " + std::to_string(q) +
+                       "): " + mismatch);
+    }
+
+    ::testing::AssertionResult failure(const std::string& what) {
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        const std::string picture = std::string(test->name()) + ".ppm";
+        window->grab().savePpm(picture);
+        return ::testing::AssertionFailure()
+               << what << " (window saved as " << picture
+               << (program->running() ? "" : "; program " + describeStatus(*program->waitExit(0s)))
+               << ")";
+    }
+
+    std::string endStatus() {
+        const std::optional<int> status = program->waitExit();
+        return status ? describeStatus(*status) : "still running";
+    }
+
+    XServer server;
+    std::optional<Process> program;
+    std::optional<ProgramWindow> window;
+};
+
+TEST_F(Springchain, OpensA200By200WindowWithAGreyBackground) {
+    start();
+    EXPECT_EQ(window->size(), std::pair(200, 200));
+    const Image image = window->grab();
+    for (const auto& [x, y] : {std::pair(199, 0), std::pair(0, 199), std::pair(199, 199),
+                               std::pair(150, 120), std::pair(60, 5)}) {
+        const Rgb pixel = image.at(x, y);
+        EXPECT_TRUE(isGrey(pixel, 204, 0)) << "(" << x << ", " << y << ") reads (" << pixel.r
+                                           << ", " << pixel.g << ", " << pixel.b << ")";
+    }
+}
+
+TEST_F(Springchain, HangsFromTheTopLeftCornerBeforeThePointerMoves) {
+    start();
+    EXPECT_TRUE(settlesAt(0, 0));
+}
+
+TEST_F(Springchain, FollowsThePointerAndSettlesBelowIt) {
+    start();
+    for (const auto& [p, q] : {std::pair(100, 60), std::pair(30, 115), std::pair(165, 15)}) {
+        SCOPED_TRACE("pointer at (" + std::to_string(p) + ", " + std::to_string(q) + ")");
+        window->movePointer(p, q);
+        EXPECT_TRUE(settlesAt(p, q));
+    }
+}
+
+TEST_F(Springchain, PressPrintsItsPositionOnceAndReleasePrintsNothing) {
+    start();
+    window->click(120, 45, Button1);
+    // A second press, with another button: once its line is out, the first release has been
+    // handled too, so anything it printed would show before it.
+    window->click(10, 190, Button3);
+    program->waitFor([&] { return program->out().find("y: 190\n") != std::string::npos; });
+    EXPECT_EQ(program->out(), "[i][mousePressed] x: 120 y: 45\n"
+                              "[i][mousePressed] x: 10 y: 190\n");
+}
+
+TEST_F(Springchain, DraggingLeavesTheChainWhereItWasUntilThePointerMovesFree) {
+    start();
+    window->movePointer(100, 50);
+    ASSERT_TRUE(settlesAt(100, 50));
+
+    window->button(Button1, true);
+    for (int step = 1; step <= 10; ++step)
+        window->movePointer(100 - 6 * step, 50 + 7 * step);
+    // Enough frames for the chain to have swung well away, had the drag moved its target.
+    ASSERT_TRUE(window->waitFrames(25));
+    const std::string mismatch = chainMismatch(window->grab(), 100, 50);
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
+
+    window->button(Button1, false);
+    window->movePointer(60, 100);
+    EXPECT_TRUE(settlesAt(60, 100));
+}
+
+TEST_F(Springchain, ArgumentsChangeNothing) {
+    // Options GLUT or X programs would take, and a stray word: none may be looked at.
+    start({"-display", ":12345", "-geometry", "640x480+50+50", "-iconic", "--help", "stray"});
+    EXPECT_TRUE(settlesAt(0, 0));
+    window->movePointer(100, 60);
+    EXPECT_TRUE(settlesAt(100, 60));
+    window->click(120, 45);
+    EXPECT_TRUE(program->waitFor([&] { return !program->out().empty(); }));
+    EXPECT_EQ(program->out(), "[i][mousePressed] x: 120 y: 45\n");
+    window->pressKey(XK_Escape);
+    EXPECT_EQ(endStatus(), "exited with 0");
+}
+
+enum class Ending { escape, closeRequest };
+
+class SpringchainEnding : public Springchain, public ::testing::WithParamInterface<Ending> {};
+
+TEST_P(SpringchainEnding, EndsWithStatusZero) {
+    start();
+    window->movePointer(100, 60);
+    if (GetParam() == Ending::escape)
+        window->pressKey(XK_Escape);
+    else
+        window->requestClose();
+    EXPECT_EQ(endStatus(), "exited with 0");
+    EXPECT_EQ(program->err(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(, SpringchainEnding,
+                         ::testing::Values(Ending::escape, Ending::closeRequest),
+                         [](const auto& info) {
+                             return info.param == Ending::escape ? "Escape" : "CloseRequest";
+                         });
+
+struct Environment {
+    const char* name;
+    std::vector<std::string> set;
+    std::vector<std::string> unset;
+};
+
+class SpringchainWithoutDisplay : public ::testing::TestWithParam<Environment> {};
+
+TEST_P(SpringchainWithoutDisplay, SaysSoNamingDisplayAndFails) {
+    Process program(SPRINGCHAIN_EXECUTABLE, {}, GetParam().set, GetParam().unset);
+    const std::optional<int> status = program.waitExit();
+    ASSERT_TRUE(status) << "still running";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0) << describeStatus(*status);
+    const std::string& err = program.err();
+    EXPECT_NE(err.find("DISPLAY"), std::string::npos) << err;
+    EXPECT_EQ(err.find('\n'), err.size() - 1) << "not one line: " << err;
+    EXPECT_EQ(program.out(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(, SpringchainWithoutDisplay,
+                         ::testing::Values(Environment{"Unset", {}, {"DISPLAY"}},
+                                           Environment{"Empty", {"DISPLAY="}, {}},
+                                           // No server listens there: no one runs 65534 displays.
+                                           Environment{"NoServer", {"DISPLAY=:65534"}, {}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
