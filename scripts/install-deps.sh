@@ -5,7 +5,7 @@
 set -euo pipefail
 
 build=(g++ make cmake pkg-config freeglut3-dev libgl-dev libglx-dev libx11-dev libgl1-mesa-dri)
-test=(libgtest-dev libbenchmark-dev libxtst-dev xvfb xauth)
+test=(libgtest-dev libbenchmark-dev libxtst-dev libxdamage-dev xvfb xauth)
 
 wanted=()
 for purpose in "$@"; do
