@@ -1,6 +1,7 @@
 // The real program in a real X server, driven by real input and judged by its pixels.
 
 #include <X11/keysym.h>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -45,13 +46,15 @@ class Springchain : public ::testing::Test {
     }
 
     ::testing::AssertionResult failure(const std::string& what) {
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        const std::string picture = std::string(test->name()) + ".ppm";
+        if (!program->running())
+            return ::testing::AssertionFailure()
+                   << what << " (program " << describeStatus(*program->waitExit(0s))
+                   << ", stderr: " << program->err() << ")";
+        std::string picture = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(picture.begin(), picture.end(), '/', '_');
+        picture += ".ppm";
         window->grab().savePpm(picture);
-        return ::testing::AssertionFailure()
-               << what << " (window saved as " << picture
-               << (program->running() ? "" : "; program " + describeStatus(*program->waitExit(0s)))
-               << ")";
+        return ::testing::AssertionFailure() << what << " (window saved as " << picture << ")";
     }
 
     std::string endStatus() {
@@ -65,7 +68,7 @@ class Springchain : public ::testing::Test {
 };
 
 TEST_F(Springchain, OpensA200By200WindowWithAGreyBackground) {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     EXPECT_EQ(window->size(), std::pair(200, 200));
     const Image image = window->grab();
     for (const auto& [x, y] : {std::pair(199, 0), std::pair(0, 199), std::pair(199, 199),
@@ -77,12 +80,12 @@ TEST_F(Springchain, OpensA200By200WindowWithAGreyBackground) {
 }
 
 TEST_F(Springchain, HangsFromTheTopLeftCornerBeforeThePointerMoves) {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     EXPECT_TRUE(settlesAt(0, 0));
 }
 
 TEST_F(Springchain, FollowsThePointerAndSettlesBelowIt) {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     for (const auto& [p, q] : {std::pair(100, 60), std::pair(30, 115), std::pair(165, 15)}) {
         SCOPED_TRACE("pointer at (" + std::to_string(p) + ", " + std::to_string(q) + ")");
         window->movePointer(p, q);
@@ -91,7 +94,7 @@ TEST_F(Springchain, FollowsThePointerAndSettlesBelowIt) {
 }
 
 TEST_F(Springchain, PressPrintsItsPositionOnceAndReleasePrintsNothing) {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     window->click(120, 45, Button1);
     // A second press, with another button: once its line is out, the first release has been
     // handled too, so anything it printed would show before it.
@@ -102,7 +105,7 @@ TEST_F(Springchain, PressPrintsItsPositionOnceAndReleasePrintsNothing) {
 }
 
 TEST_F(Springchain, DraggingLeavesTheChainWhereItWasUntilThePointerMovesFree) {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     window->movePointer(100, 50);
     ASSERT_TRUE(settlesAt(100, 50));
 
@@ -121,7 +124,8 @@ TEST_F(Springchain, DraggingLeavesTheChainWhereItWasUntilThePointerMovesFree) {
 
 TEST_F(Springchain, ArgumentsChangeNothing) {
     // Options GLUT or X programs would take, and a stray word: none may be looked at.
-    start({"-display", ":12345", "-geometry", "640x480+50+50", "-iconic", "--help", "stray"});
+    ASSERT_NO_FATAL_FAILURE(
+        start({"-display", ":12345", "-geometry", "640x480+50+50", "-iconic", "--help", "stray"}));
     EXPECT_TRUE(settlesAt(0, 0));
     window->movePointer(100, 60);
     EXPECT_TRUE(settlesAt(100, 60));
@@ -137,8 +141,7 @@ enum class Ending { escape, closeRequest };
 class SpringchainEnding : public Springchain, public ::testing::WithParamInterface<Ending> {};
 
 TEST_P(SpringchainEnding, EndsWithStatusZero) {
-    start();
-    window->movePointer(100, 60);
+    ASSERT_NO_FATAL_FAILURE(start());
     if (GetParam() == Ending::escape)
         window->pressKey(XK_Escape);
     else
@@ -172,11 +175,11 @@ TEST_P(SpringchainWithoutDisplay, SaysSoNamingDisplayAndFails) {
     EXPECT_EQ(program.out(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(, SpringchainWithoutDisplay,
-                         ::testing::Values(Environment{"Unset", {}, {"DISPLAY"}},
-                                           Environment{"Empty", {"DISPLAY="}, {}},
-                                           // No server listens there: no one runs 65534 displays.
-                                           Environment{"NoServer", {"DISPLAY=:65534"}, {}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    , SpringchainWithoutDisplay,
+    ::testing::Values(Environment{"Unset", {}, {"DISPLAY"}}, Environment{"Empty", {"DISPLAY="}, {}},
+                      // Far above any display number in use: no server answers.
+                      Environment{"NoServer", {"DISPLAY=:65534"}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
