@@ -1,0 +1,444 @@
+// Measures frame pacing and cost of the real program on the X server named by DISPLAY (run.sh
+// starts a private Xvfb), beside a bare GLX loop that draws the same scene, and prints a
+// table. Swap and wake-up times come from the swapLog library preloaded into both.
+//
+//   framePacing SPRINGCHAIN BAREGLX SWAPLOG.so OUTDIR
+//
+// OUTDIR receives the frame intervals of each run, for the plot.
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <poll.h>
+#include <signal.h>
+#include <sstream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using clock_type = std::chrono::steady_clock;
+
+constexpr auto phaseLength = 10s;
+constexpr std::int64_t periodNs = 20000000;
+
+[[noreturn]] void fail(const std::string& message) {
+    std::fprintf(stderr, "framePacing: %s\n", message.c_str());
+    std::exit(1);
+}
+
+std::int64_t ns(clock_type::time_point t) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+}
+
+// A child process, killed if still running when this goes.
+class Child {
+  public:
+    Child(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+        pid = fork();
+        if (pid < 0)
+            fail("fork failed");
+        if (pid == 0) {
+            for (const auto& entry : env)
+                putenv(const_cast<char*>(entry.c_str()));
+            std::vector<char*> args;
+            for (const auto& arg : argv)
+                args.push_back(const_cast<char*>(arg.c_str()));
+            args.push_back(nullptr);
+            execvp(args[0], args.data());
+            std::fprintf(stderr, "framePacing: cannot run %s: %s\n", args[0], std::strerror(errno));
+            _exit(127);
+        }
+    }
+    ~Child() {
+        if (running()) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    bool running() {
+        if (ended)
+            return false;
+        if (wait4(pid, &status, WNOHANG, &usage) == pid)
+            ended = true;
+        return !ended;
+    }
+    // The wait status once ended, or -1 if still running at the deadline.
+    int waitExit(clock_type::duration timeout) {
+        const auto deadline = clock_type::now() + timeout;
+        while (running() && clock_type::now() < deadline)
+            std::this_thread::sleep_for(5ms);
+        return ended ? status : -1;
+    }
+
+    pid_t pid = -1;
+    bool ended = false;
+    int status = 0;
+    rusage usage{};
+};
+
+// The X server named by DISPLAY, for finding the subject's window and moving the pointer.
+struct XServer {
+    XServer() : display(XOpenDisplay(nullptr)) {
+        if (!display)
+            fail("cannot open the X display named by DISPLAY");
+    }
+    ~XServer() { XCloseDisplay(display); }
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    Display* const display;
+};
+
+struct Swap {
+    std::int64_t at, processCpu, threadCpu;
+};
+struct Wake {
+    std::int64_t requested, returned;
+};
+
+struct Log {
+    std::int64_t shown = 0;
+    std::vector<Swap> swaps;
+    std::vector<Wake> wakes;
+};
+
+Log readLog(const std::string& path) {
+    std::ifstream in(path);
+    if (!in)
+        fail("no swap log at " + path + ": was the program ended before it could write one?");
+    Log log;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string kind;
+        fields >> kind;
+        if (kind == "shown") {
+            fields >> log.shown;
+        } else if (kind == "swap") {
+            Swap s{};
+            fields >> s.at >> s.processCpu >> s.threadCpu;
+            log.swaps.push_back(s);
+        } else if (kind == "wake") {
+            Wake w{};
+            fields >> w.requested >> w.returned;
+            log.wakes.push_back(w);
+        }
+    }
+    return log;
+}
+
+// The only top-level window that is viewable at the program's final size.
+Window waitForWindow(Display* display, Child& program) {
+    const auto deadline = clock_type::now() + 20s;
+    while (clock_type::now() < deadline) {
+        if (!program.running())
+            fail("the program ended before its window appeared");
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
+        Window found = 0;
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(display, children[i], &attributes) &&
+                attributes.map_state == IsViewable && attributes.width == 200 &&
+                attributes.height == 200)
+                found = children[i];
+        }
+        if (children)
+            XFree(children);
+        if (found)
+            return found;
+        std::this_thread::sleep_for(5ms);
+    }
+    fail("no 200 by 200 window appeared within 20 s");
+}
+
+struct Phase {
+    std::string name;
+    std::int64_t begin = 0, end = 0;
+};
+
+struct Run {
+    std::string subject;
+    std::int64_t started = 0;
+    std::vector<Phase> phases;
+    Log log;
+    rusage usage{};
+};
+
+void movePointer(Display* display, int x, int y) {
+    XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+    XFlush(display);
+}
+
+// Starts the subject, keeps it still for a while, then (if asked) moves the pointer over it
+// in circles, then ends it with Escape.
+Run measure(XServer& x, const std::string& subject, const std::string& path,
+            const std::string& shim, const std::string& logPath, bool withMotion,
+            const std::vector<std::string>& extraEnv = {}) {
+    std::remove(logPath.c_str());
+    std::vector<std::string> env{"LD_PRELOAD=" + shim, "SWAPLOG_FILE=" + logPath};
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+    Run run;
+    run.subject = subject;
+    run.started = ns(clock_type::now());
+    Child program({path}, env);
+    const Window window = waitForWindow(x.display, program);
+    int left = 0, top = 0;
+    Window child = 0;
+    XTranslateCoordinates(x.display, window, DefaultRootWindow(x.display), 0, 0, &left, &top,
+                          &child);
+    const int cx = left + 100, cy = top + 100;
+    movePointer(x.display, cx, cy);
+
+    // Settled: the start-up frames are not part of any phase.
+    auto t = clock_type::now() + 1s;
+    std::this_thread::sleep_until(t);
+    run.phases.push_back({"at rest", ns(t), ns(t + phaseLength)});
+    t += phaseLength;
+    std::this_thread::sleep_until(t);
+    if (withMotion) {
+        run.phases.push_back({"pointer moving", ns(t), ns(t + phaseLength)});
+        // 200 motion events a second, more than a common mouse reports, in circles of 2 s.
+        for (auto at = t; at < t + phaseLength; at += 5ms) {
+            std::this_thread::sleep_until(at);
+            const double angle = 2 * M_PI * std::chrono::duration<double>(at - t).count() / 2;
+            movePointer(x.display, cx + static_cast<int>(std::lround(60 * std::cos(angle))),
+                        cy + static_cast<int>(std::lround(60 * std::sin(angle))));
+        }
+        movePointer(x.display, cx, cy);
+    }
+
+    const KeyCode escape = XKeysymToKeycode(x.display, XK_Escape);
+    XTestFakeKeyEvent(x.display, escape, True, CurrentTime);
+    XTestFakeKeyEvent(x.display, escape, False, CurrentTime);
+    XFlush(x.display);
+    const int status = program.waitExit(10s);
+    if (status == -1)
+        fail(subject + " did not end on Escape within 10 s");
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        fail(subject + " ended abnormally (wait status " + std::to_string(status) + ")");
+    run.usage = program.usage;
+    run.log = readLog(logPath);
+    return run;
+}
+
+double percentile(std::vector<double> values, double p) {
+    if (values.empty())
+        return NAN;
+    std::sort(values.begin(), values.end());
+    const size_t rank =
+        static_cast<size_t>(std::ceil(p / 100 * static_cast<double>(values.size())));
+    return values[std::min(values.size() - 1, rank > 0 ? rank - 1 : 0)];
+}
+
+double mean(const std::vector<double>& values) {
+    double sum = 0;
+    for (const double v : values)
+        sum += v;
+    return values.empty() ? NAN : sum / static_cast<double>(values.size());
+}
+
+struct Figures {
+    int frames = 0;
+    double fps = 0, medianMs = 0, p99Ms = 0, maxMs = 0, meanDevMs = 0, p99DevMs = 0;
+    double wakeMedianUs = 0, wakeP99Us = 0, cpuPerFrameUs = 0, corePercent = 0,
+           mainCpuPerFrameUs = 0;
+    std::vector<double> intervalsMs;
+};
+
+Figures figures(const Run& run, const Phase& phase) {
+    std::vector<Swap> in;
+    for (const Swap& s : run.log.swaps)
+        if (s.at >= phase.begin && s.at < phase.end)
+            in.push_back(s);
+    Figures f;
+    f.frames = static_cast<int>(in.size());
+    if (in.size() < 2)
+        fail(run.subject + " drew fewer than two frames " + phase.name);
+    std::vector<double> deviations;
+    for (size_t i = 1; i < in.size(); ++i) {
+        const double ms = static_cast<double>(in[i].at - in[i - 1].at) / 1e6;
+        f.intervalsMs.push_back(ms);
+        deviations.push_back(std::fabs(ms - periodNs / 1e6));
+    }
+    const double spanNs = static_cast<double>(in.back().at - in.front().at);
+    const double frames = static_cast<double>(in.size() - 1);
+    f.fps = frames / (spanNs / 1e9);
+    f.medianMs = percentile(f.intervalsMs, 50);
+    f.p99Ms = percentile(f.intervalsMs, 99);
+    f.maxMs = *std::max_element(f.intervalsMs.begin(), f.intervalsMs.end());
+    f.meanDevMs = mean(deviations);
+    f.p99DevMs = percentile(deviations, 99);
+    std::vector<double> lateness;
+    for (const Wake& w : run.log.wakes)
+        if (w.returned >= phase.begin && w.returned < phase.end)
+            lateness.push_back(static_cast<double>(w.returned - w.requested) / 1e3);
+    f.wakeMedianUs = percentile(lateness, 50);
+    f.wakeP99Us = percentile(lateness, 99);
+    const double cpuNs = static_cast<double>(in.back().processCpu - in.front().processCpu);
+    f.cpuPerFrameUs = cpuNs / frames / 1e3;
+    f.corePercent = 100 * cpuNs / spanNs;
+    f.mainCpuPerFrameUs =
+        static_cast<double>(in.back().threadCpu - in.front().threadCpu) / frames / 1e3;
+    return f;
+}
+
+void writeIntervals(const std::string& path, const std::vector<double>& intervalsMs) {
+    std::ofstream out(path);
+    for (const double ms : intervalsMs)
+        out << ms << '\n';
+    if (!out)
+        fail("cannot write " + path);
+}
+
+// How the schedule recovers from frames held back on purpose.
+struct Overruns {
+    int count = 0;
+    double spanningMs = 0;        // the longest interval across a held-back frame
+    double firstAfterMs = 1e9;    // the shortest interval straight after one
+    double shortestAfterMs = 1e9; // the shortest of the ten intervals after each
+};
+
+Overruns overruns(const Run& run, size_t every) {
+    const auto& s = run.log.swaps;
+    Overruns o;
+    auto interval = [&](size_t i) { return static_cast<double>(s[i].at - s[i - 1].at) / 1e6; };
+    for (size_t slow = every; slow + 10 < s.size(); slow += every) {
+        ++o.count;
+        o.spanningMs = std::max(o.spanningMs, interval(slow));
+        o.firstAfterMs = std::min(o.firstAfterMs, interval(slow + 1));
+        for (size_t i = slow + 1; i <= slow + 10; ++i)
+            o.shortestAfterMs = std::min(o.shortestAfterMs, interval(i));
+    }
+    if (o.count == 0)
+        fail(run.subject + " drew too few frames to hold any back");
+    return o;
+}
+
+std::string fixed(double v, int decimals) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*f", decimals, v);
+    return text;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    if (argc != 5) {
+        std::fputs("usage: framePacing SPRINGCHAIN BAREGLX SWAPLOG.so OUTDIR\n", stderr);
+        return 2;
+    }
+    const std::string program = argv[1], bare = argv[2], shim = argv[3], out = argv[4];
+    XServer x;
+
+    struct Subject {
+        std::string name, path, file;
+    };
+    const Subject subjects[] = {{"springchain", program, "springchain"},
+                                {"bare GLX", bare, "bare"}};
+
+    std::vector<Run> runs;
+    for (const Subject& s : subjects)
+        runs.push_back(measure(x, s.name, s.path, shim, out + "/" + s.file + ".log", true));
+    // The rasteriser without its worker threads: what their wake-ups cost.
+    std::vector<Run> unthreaded;
+    for (const Subject& s : subjects)
+        unthreaded.push_back(measure(x, s.name, s.path, shim,
+                                     out + "/" + s.file + "-unthreaded.log", false,
+                                     {"LP_NUM_THREADS=0"}));
+    // Every 100th frame held back by 70 ms, more than three periods.
+    const size_t every = 100;
+    std::vector<Run> slow;
+    for (const Subject& s : subjects)
+        slow.push_back(measure(x, s.name, s.path, shim, out + "/" + s.file + "-slow.log", false,
+                               {"SWAPLOG_SLOW_EVERY=" + std::to_string(every)}));
+
+    std::vector<std::pair<std::string, Figures>> columns;
+    for (size_t phase = 0; phase < 2; ++phase)
+        for (size_t i = 0; i < runs.size(); ++i) {
+            const Run& run = runs[i];
+            columns.emplace_back(run.subject + ", " + run.phases[phase].name,
+                                 figures(run, run.phases[phase]));
+            writeIntervals(out + "/intervals-" + subjects[i].file + "-" +
+                               (phase == 0 ? "rest" : "moving") + ".dat",
+                           columns.back().second.intervalsMs);
+        }
+    for (const Run& run : unthreaded)
+        columns.emplace_back(run.subject + ", at rest, LP_NUM_THREADS=0",
+                             figures(run, run.phases[0]));
+
+    auto row = [&](const char* label, auto value) {
+        std::printf("| %s |", label);
+        for (const auto& column : columns)
+            std::printf(" %s |", value(column.second).c_str());
+        std::printf("\n");
+    };
+
+    std::printf("| 10 s each |");
+    for (const auto& column : columns)
+        std::printf(" %s |", column.first.c_str());
+    std::printf("\n|---|");
+    for (size_t i = 0; i < columns.size(); ++i)
+        std::printf("---|");
+    std::printf("\n");
+    row("frames drawn", [](const Figures& f) { return std::to_string(f.frames); });
+    row("mean fps", [](const Figures& f) { return fixed(f.fps, 3); });
+    row("frame interval median / p99 / max (ms)", [](const Figures& f) {
+        return fixed(f.medianMs, 2) + " / " + fixed(f.p99Ms, 2) + " / " + fixed(f.maxMs, 2);
+    });
+    row("abs(interval - 20 ms) mean / p99 (ms)",
+        [](const Figures& f) { return fixed(f.meanDevMs, 3) + " / " + fixed(f.p99DevMs, 3); });
+    row("wake-up lateness median / p99 (ms)", [](const Figures& f) {
+        return fixed(f.wakeMedianUs / 1e3, 3) + " / " + fixed(f.wakeP99Us / 1e3, 3);
+    });
+    row("CPU per frame, whole process (us)",
+        [](const Figures& f) { return fixed(f.cpuPerFrameUs, 0); });
+    row("CPU per frame, main thread (us)",
+        [](const Figures& f) { return fixed(f.mainCpuPerFrameUs, 0); });
+    row("CPU, % of one core", [](const Figures& f) { return fixed(f.corePercent, 2); });
+
+    std::printf("\n| whole run | springchain | bare GLX |\n|---|---|---|\n");
+    std::printf("| peak RSS (MiB) | %.1f | %.1f |\n", runs[0].usage.ru_maxrss / 1024.0,
+                runs[1].usage.ru_maxrss / 1024.0);
+    std::printf("| start to first frame shown (ms) | %.1f | %.1f |\n",
+                static_cast<double>(runs[0].log.shown - runs[0].started) / 1e6,
+                static_cast<double>(runs[1].log.shown - runs[1].started) / 1e6);
+    const Overruns a = overruns(slow[0], every), b = overruns(slow[1], every);
+    std::printf("| frames held back 70 ms (one in %zu) | %d | %d |\n", every, a.count, b.count);
+    std::printf("| longest interval across one (ms) | %.2f | %.2f |\n", a.spanningMs, b.spanningMs);
+    std::printf("| shortest interval straight after one (ms) | %.2f | %.2f |\n", a.firstAfterMs,
+                b.firstAfterMs);
+    std::printf("| shortest of the 10 intervals after each (ms) | %.2f | %.2f |\n",
+                a.shortestAfterMs, b.shortestAfterMs);
+
+    const Figures& programRest = columns[0].second;
+    const Figures& bareRest = columns[1].second;
+    const Figures& programMoving = columns[2].second;
+    const Figures& bareMoving = columns[3].second;
+    std::printf("\nspringchain minus bare GLX: main-thread CPU per frame %+.1f us at rest, "
+                "%+.1f us with the pointer moving; whole-process CPU at rest %+.2f percentage "
+                "points of one core.\n",
+                programRest.mainCpuPerFrameUs - bareRest.mainCpuPerFrameUs,
+                programMoving.mainCpuPerFrameUs - bareMoving.mainCpuPerFrameUs,
+                programRest.corePercent - bareRest.corePercent);
+    return 0;
+}

@@ -1,0 +1,108 @@
+// Preloaded into the program under measurement: timestamps every buffer swap and every timed
+// wait that ran out, and writes them out at exit. The program itself is not changed.
+//
+//   SWAPLOG_FILE        where to write the log (nothing is recorded without it)
+//   SWAPLOG_SLOW_EVERY  hold back every so many swaps, as if those frames were slow
+//   SWAPLOG_SLOW_MS     by how long (default 70 ms)
+
+#include <GL/glx.h>
+#include <X11/Xlib.h>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <dlfcn.h>
+#include <poll.h>
+
+namespace {
+
+std::int64_t read(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return std::int64_t{t.tv_sec} * 1000000000 + t.tv_nsec;
+}
+
+struct Swap {
+    std::int64_t at, processCpu, threadCpu;
+};
+struct Wake {
+    std::int64_t requested, returned;
+};
+
+// Fixed storage, so that recording allocates nothing while the program runs.
+constexpr int capacity = 1 << 16;
+Swap swaps[capacity];
+Wake wakes[capacity];
+int swapCount = 0;
+int wakeCount = 0;
+std::int64_t firstShown = 0;
+
+const char* const logPath = std::getenv("SWAPLOG_FILE");
+long number(const char* name, long otherwise) {
+    const char* const value = std::getenv(name);
+    return value ? std::atol(value) : otherwise;
+}
+
+const long slowEvery = number("SWAPLOG_SLOW_EVERY", 0);
+const long slowMs = number("SWAPLOG_SLOW_MS", 70);
+
+template <typename F> F next(const char* name) {
+    void* const symbol = dlsym(RTLD_NEXT, name);
+    if (!symbol) {
+        std::fprintf(stderr, "swaplog: no %s to wrap\n", name);
+        std::_Exit(3);
+    }
+    return reinterpret_cast<F>(symbol);
+}
+
+__attribute__((destructor)) void writeLog() {
+    if (!logPath)
+        return;
+    FILE* const out = std::fopen(logPath, "w");
+    if (!out) {
+        std::perror(logPath);
+        return;
+    }
+    std::fprintf(out, "shown %lld\n", static_cast<long long>(firstShown));
+    for (int i = 0; i < swapCount; ++i)
+        std::fprintf(out, "swap %lld %lld %lld\n", static_cast<long long>(swaps[i].at),
+                     static_cast<long long>(swaps[i].processCpu),
+                     static_cast<long long>(swaps[i].threadCpu));
+    for (int i = 0; i < wakeCount; ++i)
+        std::fprintf(out, "wake %lld %lld\n", static_cast<long long>(wakes[i].requested),
+                     static_cast<long long>(wakes[i].returned));
+    std::fclose(out);
+}
+
+} // namespace
+
+extern "C" void glXSwapBuffers(Display* display, GLXDrawable drawable) {
+    static const auto real = next<void (*)(Display*, GLXDrawable)>("glXSwapBuffers");
+    if (slowEvery > 0 && swapCount > 0 && swapCount % slowEvery == 0) {
+        const timespec pause{slowMs / 1000, (slowMs % 1000) * 1000000};
+        clock_nanosleep(CLOCK_MONOTONIC, 0, &pause, nullptr);
+    }
+    real(display, drawable);
+    if (!logPath || swapCount == capacity)
+        return;
+    if (swapCount == 0) {
+        // Shown once the server has taken the picture, not when the request was queued.
+        XSync(display, False);
+        firstShown = read(CLOCK_MONOTONIC);
+    }
+    swaps[swapCount++] = {read(CLOCK_MONOTONIC), read(CLOCK_PROCESS_CPUTIME_ID),
+                          read(CLOCK_THREAD_CPUTIME_ID)};
+}
+
+extern "C" int ppoll(pollfd* fds, nfds_t count, const timespec* timeout, const sigset_t* mask) {
+    static const auto real =
+        next<int (*)(pollfd*, nfds_t, const timespec*, const sigset_t*)>("ppoll");
+    const std::int64_t entered = read(CLOCK_MONOTONIC);
+    const int result = real(fds, count, timeout, mask);
+    if (result == 0 && timeout && logPath && wakeCount < capacity) {
+        const std::int64_t requested =
+            entered + std::int64_t{timeout->tv_sec} * 1000000000 + timeout->tv_nsec;
+        wakes[wakeCount++] = {requested, read(CLOCK_MONOTONIC)};
+    }
+    return result;
+}
