@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <stdexcept>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -90,10 +91,15 @@ Process::Process(const std::string& path, const std::vector<std::string>& args,
     int errPipe[2];
     if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0)
         fail("pipe: " + std::string(std::strerror(errno)));
+    const pid_t parent = getpid();
     pid_ = fork();
     if (pid_ < 0)
         fail("fork: " + std::string(std::strerror(errno)));
     if (pid_ == 0) {
+        // A test binary killed by a timeout must not leave an X server or the program behind.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent)
+            _exit(127);
         const int devNull = open("/dev/null", O_RDONLY);
         dup2(devNull, STDIN_FILENO);
         dup2(outPipe[1], STDOUT_FILENO);
