@@ -10,6 +10,9 @@
 #include <cstring>
 #include <poll.h>
 #include <unistd.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include "input.h"
 
@@ -46,6 +49,17 @@ int onDisplayLost(Display*) {
     ofExitApp();
     std::fflush(stdout);
     _exit(1);
+}
+
+// At process end freeglut closes the display, and Mesa then frees only part of its
+// software rasteriser's state and unloads it, so that its leftovers show up as leaks from an
+// unknown module, which no suppression can name. Leaks are therefore looked for once ours
+// are gone (the app's exit handling is registered later, so runs first) and before freeglut
+// starts on the display's.
+void checkLeaksBeforeDisplayCloses() {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_do_leak_check();
+#endif
 }
 
 int ignoreError(Display*, XErrorEvent*) {
@@ -129,6 +143,7 @@ void ofAppGlutWindow::setupOpenGL(int w, int h, int screenMode) {
     if (!display)
         fail("no OpenGL context could be made current on the X display");
     XSetIOErrorHandler(onDisplayLost);
+    std::atexit(checkLeaksBeforeDisplayCloses);
 
     width = glutGet(GLUT_WINDOW_WIDTH);
     height = glutGet(GLUT_WINDOW_HEIGHT);
