@@ -142,6 +142,11 @@ bool Process::running() {
     return false;
 }
 
+void Process::signal(int number) {
+    if (running())
+        kill(pid_, number);
+}
+
 std::optional<int> Process::waitExit(Clock::duration timeout) {
     pollUntil([&] { return !running(); }, timeout);
     readOutput();
@@ -200,6 +205,14 @@ XServer::XServer()
 XServer::~XServer() {
     if (display_)
         XCloseDisplay(display_);
+}
+
+void XServer::stop() {
+    if (display_)
+        XCloseDisplay(display_);
+    display_ = nullptr;
+    xvfb_.signal(SIGTERM);
+    xvfb_.waitExit();
 }
 
 void XServer::movePointerTo(int x, int y) {

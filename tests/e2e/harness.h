@@ -39,6 +39,8 @@ class Process {
     const std::string& err() const { return err_; }
 
     bool running();
+    // Sends the signal if the child is still running.
+    void signal(int number);
     // The raw wait status once the child has ended, or nothing if it is still running at the
     // deadline.
     std::optional<int> waitExit(Clock::duration timeout = defaultTimeout);
@@ -86,6 +88,10 @@ class XServer {
 
     // Pointer motion in root coordinates.
     void movePointerTo(int x, int y);
+
+    // Ends the server under its clients, after closing this connection to it; nothing of
+    // this object may be used afterwards.
+    void stop();
 
   private:
     Process xvfb_;
