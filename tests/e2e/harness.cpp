@@ -179,11 +179,11 @@ void Image::savePpm(const std::string& path) const {
         file << static_cast<char>(p.r) << static_cast<char>(p.g) << static_cast<char>(p.b);
 }
 
-XServer::XServer()
+XServer::XServer(const std::string& screen)
     // Xvfb writes the display number it found free to the -displayfd descriptor once it
     // accepts connections. A large screen keeps the parked pointer clear of the window.
     : xvfb_(XVFB_EXECUTABLE,
-            {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}) {
+            {"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"}) {
     if (!xvfb_.waitFor([&] { return xvfb_.out().find('\n') != std::string::npos; }))
         fail("Xvfb gave no display number: " + xvfb_.err());
     name_ = ":" + xvfb_.out().substr(0, xvfb_.out().find('\n'));

@@ -38,6 +38,7 @@ class Process {
     const std::string& out() const { return out_; }
     const std::string& err() const { return err_; }
 
+    pid_t pid() const { return pid_; }
     bool running();
     // Sends the signal if the child is still running.
     void signal(int number);
@@ -77,7 +78,8 @@ struct Image {
 // A private Xvfb on a display number it picks itself, and a connection to it.
 class XServer {
   public:
-    XServer();
+    // screen: Xvfb's WIDTHxHEIGHTxDEPTH.
+    explicit XServer(const std::string& screen = "1280x1024x24");
     ~XServer();
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
