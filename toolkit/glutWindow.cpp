@@ -42,9 +42,25 @@ void onGlutError(const char* format, va_list args) {
     fail(message);
 }
 
+// Set once the connection to the X server has broken: from then on the window makes no X
+// or GL call, whatever the app's exit callback asks of it.
+bool displayLost = false;
+
+class LostRenderer : public ofRenderer {
+  public:
+    void beginFrame(int, int, ofColor) override {}
+    void setSmoothing(bool) override {}
+    void drawPolygon(const std::vector<ofPoint>&, ofColor, bool) override {}
+    void drawLine(ofPoint, ofPoint, ofColor) override {}
+} lostRenderer;
+
 // Xlib calls this when the connection to the server breaks, and ends the process if it
-// returns. Nothing here may touch X or GL again.
+// returns. Exit handling at process end would close the display and the GL context through
+// the broken connection, so the app's exit runs here and the process ends at once.
 int onDisplayLost(Display*) {
+    if (displayLost)
+        _exit(1);
+    displayLost = true;
     std::fprintf(stderr, "%s: lost the connection to the X display\n", programName());
     ofExitApp();
     std::fflush(stdout);
@@ -185,11 +201,21 @@ void ofAppGlutWindow::waitEvents(clock::time_point deadline) {
     ppoll(&connection, 1, &timeout, nullptr);
 }
 
+ofRenderer& ofAppGlutWindow::renderer() {
+    if (displayLost)
+        return lostRenderer;
+    return gl;
+}
+
 void ofAppGlutWindow::swapBuffers() {
+    if (displayLost)
+        return;
     glutSwapBuffers();
 }
 
 void ofAppGlutWindow::setWindowShape(int w, int h) {
+    if (displayLost)
+        return;
     glutReshapeWindow(w, h);
     // Frames drawn before the server confirms the size already get the new view; a window
     // manager that picks another size is heard from through the reshape callback.
@@ -198,6 +224,8 @@ void ofAppGlutWindow::setWindowShape(int w, int h) {
 }
 
 void ofAppGlutWindow::setVerticalSync(bool on) {
+    if (displayLost)
+        return;
     // Only entry points the screen advertises are called: some drivers accept a call to an
     // unadvertised one and then fail the next swap. Errors are trapped, never fatal.
     const char* extensions = glXQueryExtensionsString(display, DefaultScreen(display));

@@ -17,7 +17,7 @@ class ofAppGlutWindow : public ofAppBaseWindow {
     void setVerticalSync(bool on) override;
     int getWidth() const override { return width; }
     int getHeight() const override { return height; }
-    ofRenderer& renderer() override { return gl; }
+    ofRenderer& renderer() override;
 
   private:
     static void onReshape(int width, int height);
