@@ -18,6 +18,13 @@ using namespace e2e;
 
 namespace {
 
+// AddressSanitizer holds on to freed memory for a while, so resident memory says nothing there.
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool memoryIsMeasurable = false;
+#else
+constexpr bool memoryIsMeasurable = true;
+#endif
+
 // Resident memory of a running process in KiB, or -1 if it cannot be read.
 long residentKiB(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -126,8 +133,10 @@ TEST_F(Storm, KeepsUpPrintsEveryPressOnceAndEndsAtOnceOnEscape) {
         program->waitFor([&] { return program->out().size() >= expected.size() + again.size(); }));
     ASSERT_TRUE(window->waitFrames(5));
     const long rssAfter = residentKiB(program->pid());
-    EXPECT_LT(rssAfter - rssBefore, 4 * 1024)
-        << "resident memory grew from " << rssBefore << " KiB to " << rssAfter << " KiB";
+    if (memoryIsMeasurable) {
+        EXPECT_LT(rssAfter - rssBefore, 4 * 1024)
+            << "resident memory grew from " << rssBefore << " KiB to " << rssAfter << " KiB";
+    }
 
     // Escape sent into the middle of one more storm still ends it at once.
     for (int i = 0; i < 2000; ++i)
