@@ -4,7 +4,8 @@
 //
 //   framePacing SPRINGCHAIN BAREGLX SWAPLOG.so OUTDIR
 //
-// OUTDIR receives the frame intervals of each run, for the plot.
+// OUTDIR receives the logs and intervals.dat, a histogram of the frame intervals for the
+// plot.
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -302,10 +303,21 @@ Figures figures(const Run& run, const Phase& phase) {
     return f;
 }
 
-void writeIntervals(const std::string& path, const std::vector<double>& intervalsMs) {
+// One row per 0.1 ms bin from 10 to 30 ms, one column of counts per series; intervals
+// outside the range fall into the end bins.
+void writeHistogram(const std::string& path, const std::vector<const Figures*>& series) {
+    constexpr int bins = 200;
+    std::vector<std::vector<int>> counts(series.size(), std::vector<int>(bins));
+    for (size_t i = 0; i < series.size(); ++i)
+        for (const double ms : series[i]->intervalsMs)
+            ++counts[i][static_cast<size_t>(std::clamp((ms - 10) / 0.1, 0.0, bins - 1.0))];
     std::ofstream out(path);
-    for (const double ms : intervalsMs)
-        out << ms << '\n';
+    for (int bin = 0; bin < bins; ++bin) {
+        out << 10 + 0.1 * bin + 0.05;
+        for (const auto& column : counts)
+            out << ' ' << column[static_cast<size_t>(bin)];
+        out << '\n';
+    }
     if (!out)
         fail("cannot write " + path);
 }
@@ -374,14 +386,11 @@ int main(int argc, char* argv[]) {
 
     std::vector<std::pair<std::string, Figures>> columns;
     for (size_t phase = 0; phase < 2; ++phase)
-        for (size_t i = 0; i < runs.size(); ++i) {
-            const Run& run = runs[i];
+        for (const Run& run : runs)
             columns.emplace_back(run.subject + ", " + run.phases[phase].name,
                                  figures(run, run.phases[phase]));
-            writeIntervals(out + "/intervals-" + subjects[i].file + "-" +
-                               (phase == 0 ? "rest" : "moving") + ".dat",
-                           columns.back().second.intervalsMs);
-        }
+    writeHistogram(out + "/intervals.dat", {&columns[0].second, &columns[1].second,
+                                            &columns[2].second, &columns[3].second});
     for (const Run& run : unthreaded)
         columns.emplace_back(run.subject + ", at rest, LP_NUM_THREADS=0",
                              figures(run, run.phases[0]));

@@ -33,7 +33,7 @@ done
 [ -s "$out/display" ] || { echo "bench: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=:$(head -n1 "$out/display")
 
-echo "$(nproc) cores, $(uname -sr), Mesa $(dpkg-query -W -f='${Version}' libgl1-mesa-dri 2>/dev/null || echo '?'), Xvfb"
+echo "$(nproc) cores, load average $(cut -d" " -f1-3 /proc/loadavg), $(uname -sr), Mesa $(dpkg-query -W -f='${Version}' libgl1-mesa-dri 2>/dev/null || echo '?'), Xvfb"
 echo
 "$build/bench/framePacing" "$build/springchain" "$build/bench/bareGlx" \
     "$build/bench/libswapLog.so" "$out"
@@ -41,6 +41,6 @@ echo
 "$build/bench/microBench" --benchmark_min_time=0.5 2>&1 | grep -v '^\*\*\*WARNING'
 
 mkdir -p docs
-gnuplot -e "dir='$out'; out='docs/frame-intervals.png'" bench/frame-intervals.gp
+gnuplot -e "data='$out/intervals.dat'; out='docs/frame-intervals.png'" bench/frame-intervals.gp
 echo
 echo "plot: docs/frame-intervals.png"
