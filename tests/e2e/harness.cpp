@@ -182,8 +182,7 @@ void Image::savePpm(const std::string& path) const {
 XServer::XServer(const std::string& screen)
     // Xvfb writes the display number it found free to the -displayfd descriptor once it
     // accepts connections. A large screen keeps the parked pointer clear of the window.
-    : xvfb_(XVFB_EXECUTABLE,
-            {"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"}) {
+    : xvfb_(XVFB_EXECUTABLE, {"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"}) {
     if (!xvfb_.waitFor([&] { return xvfb_.out().find('\n') != std::string::npos; }))
         fail("Xvfb gave no display number: " + xvfb_.err());
     name_ = ":" + xvfb_.out().substr(0, xvfb_.out().find('\n'));
