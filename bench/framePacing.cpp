@@ -18,8 +18,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <memory>
-#include <poll.h>
 #include <signal.h>
 #include <sstream>
 #include <string>
@@ -109,7 +107,7 @@ struct XServer {
 };
 
 struct Swap {
-    std::int64_t at, processCpu, threadCpu;
+    std::int64_t at, processCpu, threadCpu, instructions;
 };
 struct Wake {
     std::int64_t requested, returned;
@@ -135,7 +133,7 @@ Log readLog(const std::string& path) {
             fields >> log.shown;
         } else if (kind == "swap") {
             Swap s{};
-            fields >> s.at >> s.processCpu >> s.threadCpu;
+            fields >> s.at >> s.processCpu >> s.threadCpu >> s.instructions;
             log.swaps.push_back(s);
         } else if (kind == "wake") {
             Wake w{};
@@ -262,7 +260,7 @@ struct Figures {
     int frames = 0;
     double fps = 0, medianMs = 0, p99Ms = 0, maxMs = 0, meanDevMs = 0, p99DevMs = 0;
     double wakeMedianUs = 0, wakeP99Us = 0, cpuPerFrameUs = 0, corePercent = 0,
-           mainCpuPerFrameUs = 0;
+           mainCpuPerFrameUs = 0, mainInstructionsPerFrame = NAN;
     std::vector<double> intervalsMs;
 };
 
@@ -300,6 +298,9 @@ Figures figures(const Run& run, const Phase& phase) {
     f.corePercent = 100 * cpuNs / spanNs;
     f.mainCpuPerFrameUs =
         static_cast<double>(in.back().threadCpu - in.front().threadCpu) / frames / 1e3;
+    if (in.front().instructions >= 0)
+        f.mainInstructionsPerFrame =
+            static_cast<double>(in.back().instructions - in.front().instructions) / frames;
     return f;
 }
 
@@ -423,6 +424,8 @@ int main(int argc, char* argv[]) {
         [](const Figures& f) { return fixed(f.cpuPerFrameUs, 0); });
     row("CPU per frame, main thread (us)",
         [](const Figures& f) { return fixed(f.mainCpuPerFrameUs, 0); });
+    row("user instructions per frame, main thread (thousands)",
+        [](const Figures& f) { return fixed(f.mainInstructionsPerFrame / 1e3, 1); });
     row("CPU, % of one core", [](const Figures& f) { return fixed(f.corePercent, 2); });
 
     std::printf("\n| whole run | springchain | bare GLX |\n|---|---|---|\n");
@@ -444,10 +447,13 @@ int main(int argc, char* argv[]) {
     const Figures& programMoving = columns[2].second;
     const Figures& bareMoving = columns[3].second;
     std::printf("\nspringchain minus bare GLX: main-thread CPU per frame %+.1f us at rest, "
-                "%+.1f us with the pointer moving; whole-process CPU at rest %+.2f percentage "
-                "points of one core.\n",
+                "%+.1f us with the pointer moving; main-thread user instructions per frame "
+                "%+.0f at rest, %+.0f moving; whole-process CPU at rest %+.2f percentage points "
+                "of one core.\n",
                 programRest.mainCpuPerFrameUs - bareRest.mainCpuPerFrameUs,
                 programMoving.mainCpuPerFrameUs - bareMoving.mainCpuPerFrameUs,
+                programRest.mainInstructionsPerFrame - bareRest.mainInstructionsPerFrame,
+                programMoving.mainInstructionsPerFrame - bareMoving.mainInstructionsPerFrame,
                 programRest.corePercent - bareRest.corePercent);
     return 0;
 }

@@ -12,7 +12,10 @@
 #include <cstdlib>
 #include <ctime>
 #include <dlfcn.h>
+#include <linux/perf_event.h>
 #include <poll.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -23,7 +26,7 @@ std::int64_t read(clockid_t clock) {
 }
 
 struct Swap {
-    std::int64_t at, processCpu, threadCpu;
+    std::int64_t at, processCpu, threadCpu, instructions;
 };
 struct Wake {
     std::int64_t requested, returned;
@@ -46,6 +49,25 @@ long number(const char* name, long otherwise) {
 const long slowEvery = number("SWAPLOG_SLOW_EVERY", 0);
 const long slowMs = number("SWAPLOG_SLOW_MS", 70);
 
+// User-mode instructions retired by the thread that swaps: a count that other load on the
+// machine hardly moves, unlike CPU time. -1 where the kernel allows no counter.
+int openInstructionCounter() {
+    perf_event_attr attr{};
+    attr.size = sizeof attr;
+    attr.type = PERF_TYPE_HARDWARE;
+    attr.config = PERF_COUNT_HW_INSTRUCTIONS;
+    attr.exclude_kernel = 1;
+    attr.exclude_hv = 1;
+    return static_cast<int>(syscall(SYS_perf_event_open, &attr, 0, -1, -1, 0));
+}
+
+std::int64_t instructions(int counter) {
+    std::int64_t count = -1;
+    if (counter < 0 || ::read(counter, &count, sizeof count) != sizeof count)
+        return -1;
+    return count;
+}
+
 template <typename F> F next(const char* name) {
     void* const symbol = dlsym(RTLD_NEXT, name);
     if (!symbol) {
@@ -65,9 +87,10 @@ __attribute__((destructor)) void writeLog() {
     }
     std::fprintf(out, "shown %lld\n", static_cast<long long>(firstShown));
     for (int i = 0; i < swapCount; ++i)
-        std::fprintf(out, "swap %lld %lld %lld\n", static_cast<long long>(swaps[i].at),
+        std::fprintf(out, "swap %lld %lld %lld %lld\n", static_cast<long long>(swaps[i].at),
                      static_cast<long long>(swaps[i].processCpu),
-                     static_cast<long long>(swaps[i].threadCpu));
+                     static_cast<long long>(swaps[i].threadCpu),
+                     static_cast<long long>(swaps[i].instructions));
     for (int i = 0; i < wakeCount; ++i)
         std::fprintf(out, "wake %lld %lld\n", static_cast<long long>(wakes[i].requested),
                      static_cast<long long>(wakes[i].returned));
@@ -90,8 +113,9 @@ extern "C" void glXSwapBuffers(Display* display, GLXDrawable drawable) {
         XSync(display, False);
         firstShown = read(CLOCK_MONOTONIC);
     }
+    static const int counter = openInstructionCounter();
     swaps[swapCount++] = {read(CLOCK_MONOTONIC), read(CLOCK_PROCESS_CPUTIME_ID),
-                          read(CLOCK_THREAD_CPUTIME_ID)};
+                          read(CLOCK_THREAD_CPUTIME_ID), instructions(counter)};
 }
 
 extern "C" int ppoll(pollfd* fds, nfds_t count, const timespec* timeout, const sigset_t* mask) {
