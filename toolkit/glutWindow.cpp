@@ -82,6 +82,21 @@ int ignoreError(Display*, XErrorEvent*) {
     return 0;
 }
 
+// An X request the server refused, say because another client destroyed the window: said
+// in one line, instead of Xlib's report, before ending as Xlib would.
+int onXError(Display* connection, XErrorEvent* event) {
+    // Exit handling may meet the same fault again on its way out; once is enough to say.
+    static bool ending = false;
+    if (ending)
+        return 0;
+    ending = true;
+    char text[128];
+    XGetErrorText(connection, event->error_code, text, sizeof text);
+    std::fprintf(stderr, "%s: the X server refused a request: %s (request %d.%d)\n", programName(),
+                 text, event->request_code, event->minor_code);
+    std::exit(1);
+}
+
 bool hasExtension(const char* list, const char* name) {
     const size_t length = std::strlen(name);
     for (const char* p = list; p && (p = std::strstr(p, name)) != nullptr; p += length) {
@@ -159,6 +174,7 @@ void ofAppGlutWindow::setupOpenGL(int w, int h, int screenMode) {
     if (!display)
         fail("no OpenGL context could be made current on the X display");
     XSetIOErrorHandler(onDisplayLost);
+    XSetErrorHandler(onXError);
     std::atexit(checkLeaksBeforeDisplayCloses);
 
     width = glutGet(GLUT_WINDOW_WIDTH);

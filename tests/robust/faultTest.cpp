@@ -125,6 +125,23 @@ TEST_F(Faults, LosingTheDisplayEndsTheProgramWithinASecondSayingSo) {
     }
 }
 
+// Another client (xkill's gentler cousins, a confused window manager) destroys the window
+// under the running program: its next swap is refused.
+TEST_F(Faults, AWindowDestroyedByAnotherClientEndsTheProgramSayingSo) {
+    ASSERT_NO_FATAL_FAILURE(start(SPRINGCHAIN_EXECUTABLE));
+    const Window id = window->id();
+    window.reset();
+    XDestroyWindow(server->display(), id);
+    XSync(server->display(), False);
+    const auto end = waitEnd(Clock::now());
+    ASSERT_TRUE(end) << "still running";
+    EXPECT_EQ(describeStatus(end->first), "exited with 1");
+    const std::string& err = program->err();
+    EXPECT_EQ(err.rfind("springchain: the X server refused a request: ", 0), 0u) << err;
+    EXPECT_EQ(err.find('\n'), err.size() - 1) << "not one line: " << err;
+    EXPECT_EQ(program->out(), "");
+}
+
 // Xvfb's screen offers no swap control; the others are offered and then fail with an X
 // error. Either way frames keep to the target rate, and the X error is not fatal.
 TEST_F(Faults, FramesKeepToTheTargetRateWhateverSwapControlDoes) {
