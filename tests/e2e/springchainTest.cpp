@@ -138,6 +138,11 @@ TEST_F(Springchain, ArgumentsChangeNothing) {
 
 enum class Ending { escape, closeRequest };
 
+// Names for test listings, in place of raw bytes.
+void PrintTo(Ending ending, std::ostream* out) {
+    *out << (ending == Ending::escape ? "Escape" : "close request");
+}
+
 class SpringchainEnding : public Springchain, public ::testing::WithParamInterface<Ending> {};
 
 TEST_P(SpringchainEnding, EndsWithStatusZero) {
@@ -161,6 +166,10 @@ struct Environment {
     std::vector<std::string> set;
     std::vector<std::string> unset;
 };
+
+void PrintTo(const Environment& environment, std::ostream* out) {
+    *out << environment.name;
+}
 
 class SpringchainWithoutDisplay : public ::testing::TestWithParam<Environment> {};
 
