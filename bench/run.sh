@@ -4,13 +4,7 @@
 # minutes. BUILD_DIR picks the build folder (default build-bench).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh build test
-if ! command -v gnuplot >/dev/null; then
-    sudo=()
-    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-    "${sudo[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends gnuplot-nox
-fi
+scripts/install-deps.sh build test bench
 
 build=${BUILD_DIR:-build-bench}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

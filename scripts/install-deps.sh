@@ -2,17 +2,20 @@
 # Installs the Debian/Ubuntu packages that are missing for the given purposes:
 #   build  - compile the program
 #   test   - also build and run the tests (a virtual X server, input and pixel tools)
+#   bench  - also plot the benchmarks' figures
 set -euo pipefail
 
 build=(g++ make cmake pkg-config freeglut3-dev libgl-dev libglx-dev libx11-dev libgl1-mesa-dri)
 test=(libgtest-dev libbenchmark-dev libxtst-dev libxdamage-dev xvfb xauth)
+bench=(gnuplot-nox)
 
 wanted=()
 for purpose in "$@"; do
     case "$purpose" in
     build) wanted+=("${build[@]}") ;;
     test) wanted+=("${test[@]}") ;;
-    *) echo "install-deps: unknown purpose '$purpose' (build or test)" >&2; exit 2 ;;
+    bench) wanted+=("${bench[@]}") ;;
+    *) echo "install-deps: unknown purpose '$purpose' (build, test or bench)" >&2; exit 2 ;;
     esac
 done
 
