@@ -40,7 +40,8 @@ class ofAppBaseWindow {
 
 void ofSetupOpenGL(ofAppBaseWindow* window, int width, int height, int screenMode);
 // Takes ownership of app, runs its setup and update, then the frame loop. Never returns:
-// the process ends from inside the loop, running the app's exit at process exit.
+// Escape or closing the window ends the process with status 0, SIGINT, SIGTERM or SIGHUP
+// by that signal; either way the app's exit runs once first.
 [[noreturn]] void ofRunApp(ofBaseApp* app);
 
 ofAppBaseWindow* ofGetWindowPtr();
