@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -175,6 +176,10 @@ void ofAppGlutWindow::setupOpenGL(int w, int h, int screenMode) {
         fail("no OpenGL context could be made current on the X display");
     XSetIOErrorHandler(onDisplayLost);
     XSetErrorHandler(onXError);
+    // The loop sleeps to each frame's deadline; the kernel's default 50 us of timer slack
+    // would be added to every wake-up. Set after the driver started its threads, so it
+    // applies to this thread alone.
+    prctl(PR_SET_TIMERSLACK, 1UL);
     std::atexit(checkLeaksBeforeDisplayCloses);
 
     width = glutGet(GLUT_WINDOW_WIDTH);
