@@ -12,7 +12,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -29,14 +28,6 @@ constexpr auto sampleEvery = 10s;
 constexpr auto printEvery = 60s;
 constexpr auto moveEvery = 20ms;
 constexpr auto clickEvery = 5s;
-
-long residentKiB(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
-    return -1;
-}
 
 double seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();

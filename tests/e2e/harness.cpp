@@ -163,6 +163,14 @@ bool Process::waitFor(const std::function<bool()>& condition, Clock::duration ti
            condition();
 }
 
+long residentKiB(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
+}
+
 std::string describeStatus(int status) {
     if (WIFEXITED(status))
         return "exited with " + std::to_string(WEXITSTATUS(status));

@@ -60,6 +60,9 @@ class Process {
 // "exited with 0", "killed by signal 11", ... for failure messages.
 std::string describeStatus(int status);
 
+// Resident memory of a running process in KiB, or -1 if it cannot be read.
+long residentKiB(pid_t pid);
+
 struct Rgb {
     int r, g, b;
 };

@@ -6,7 +6,6 @@
 
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -24,15 +23,6 @@ constexpr bool memoryIsMeasurable = false;
 #else
 constexpr bool memoryIsMeasurable = true;
 #endif
-
-// Resident memory of a running process in KiB, or -1 if it cannot be read.
-long residentKiB(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
-    return -1;
-}
 
 std::string pressLine(int x, int y) {
     return "[i][mousePressed] x: " + std::to_string(x) + " y: " + std::to_string(y) + "\n";

@@ -21,8 +21,14 @@ class TestAppTest : public ::testing::Test {
     }
     void TearDown() override { ofExitApp(); }
 
-    // Runs frames until the chain has come to rest under a pointer resting where it is.
-    void settle() { window.runFrames(300); }
+    // Runs frames until the chain has come to rest, then checks it hangs below (p, q).
+    void expectSettlesBelow(float p, float q) {
+        window.runFrames(300);
+        EXPECT_NEAR(app->leadSpring->x, p, 1e-3);
+        EXPECT_NEAR(app->leadSpring->y, q + 30, 1e-3);
+        EXPECT_NEAR(app->trailSpring->x, p, 1e-3);
+        EXPECT_NEAR(app->trailSpring->y, q + 60, 1e-3);
+    }
 
     TestWindow window;
     testApp* app = nullptr;
@@ -86,21 +92,13 @@ TEST_F(TestAppTest, ChainRisesTowardTheCornerBeforeThePointerMoves) {
     window.runFrames(1);
     EXPECT_FLOAT_EQ(app->leadSpring->y, 95.1f);
     EXPECT_NEAR(app->trailSpring->y, 101.757f, 1e-4f);
-    settle();
-    EXPECT_NEAR(app->leadSpring->x, 0, 1e-3);
-    EXPECT_NEAR(app->leadSpring->y, 30, 1e-3);
-    EXPECT_NEAR(app->trailSpring->x, 0, 1e-3);
-    EXPECT_NEAR(app->trailSpring->y, 60, 1e-3);
+    expectSettlesBelow(0, 0);
 }
 
 TEST_F(TestAppTest, ChainHangsBelowARestingPointer) {
     window.runFrames(1);
     window.post([] { ofNotifyMouseMoved(70, 20); });
-    settle();
-    EXPECT_NEAR(app->leadSpring->x, 70, 1e-3);
-    EXPECT_NEAR(app->leadSpring->y, 50, 1e-3);
-    EXPECT_NEAR(app->trailSpring->x, 70, 1e-3);
-    EXPECT_NEAR(app->trailSpring->y, 80, 1e-3);
+    expectSettlesBelow(70, 20);
 }
 
 TEST_F(TestAppTest, OnlyMotionWithoutAButtonMovesTheTarget) {
@@ -144,7 +142,7 @@ TEST_F(TestAppTest, EachPressPrintsItsPositionOnceWhicheverButton) {
 TEST_F(TestAppTest, ResizingKeepsScenePixelCoordinates) {
     window.runFrames(1);
     window.post([] { ofNotifyMouseMoved(70, 20); });
-    settle();
+    expectSettlesBelow(70, 20);
     window.setWindowShape(640, 480);
     window.post([this] { ofNotifyWindowResized(window.width, window.height); });
     window.runFrames(1);
