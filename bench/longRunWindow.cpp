@@ -52,11 +52,10 @@ int main(int argc, char* argv[]) {
     try {
         XServer server;
         server.movePointerTo(1279, 1023);
-        Process program(SPRINGCHAIN_EXECUTABLE, {}, {"DISPLAY=" + server.name()});
+        Process program(SPRINGCHAIN_EXECUTABLE, {}, server.clientEnvironment());
         ProgramWindow window(server, program);
-        if (!program.waitFor([&] { return isGrey(window.grab().at(199, 199), 204); })) {
-            std::fprintf(stderr, "longRunWindow: the program drew no frame: %s\n",
-                         program.err().c_str());
+        if (const std::string problem = waitUntilChainShows(program, window); !problem.empty()) {
+            std::fprintf(stderr, "longRunWindow: %s\n", problem.c_str());
             return 1;
         }
 

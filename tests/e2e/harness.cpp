@@ -460,4 +460,17 @@ std::string chainMismatch(const Image& image, int p, int q) {
     return problems;
 }
 
+std::vector<std::string> XServer::clientEnvironment() const {
+    return {"DISPLAY=" + name_, "LIBGL_ALWAYS_SOFTWARE=1"};
+}
+
+std::string waitUntilChainShows(Process& program, ProgramWindow& window) {
+    if (!program.waitFor([&] { return window.size() == std::pair(200, 200); }))
+        return "window is " + std::to_string(window.size().first) + "x" +
+               std::to_string(window.size().second) + "; stderr: " + program.err();
+    if (!program.waitFor([&] { return isGrey(window.grab().at(199, 199), 204); }))
+        return "no grey frame; stderr: " + program.err();
+    return "";
+}
+
 } // namespace e2e

@@ -88,6 +88,9 @@ class XServer {
     XServer& operator=(const XServer&) = delete;
 
     const std::string& name() const { return name_; }
+    // What a client of this server needs in its environment: the display, and llvmpipe
+    // whatever GPU the machine has.
+    std::vector<std::string> clientEnvironment() const;
     Display* display() const { return display_; }
     int damageEventBase() const { return damageEventBase_; }
 
@@ -141,6 +144,11 @@ class ProgramWindow {
     Damage damage_ = 0;
     long frames_ = 0;
 };
+
+// Waits until the chain program's window is 200x200 and shows a grey frame: the first frame is
+// black and pointer events before it are dropped, so only then does it take input. Empty if
+// so, otherwise what was seen instead.
+std::string waitUntilChainShows(Process& program, ProgramWindow& window);
 
 // True if every channel is within tolerance of the expected grey level.
 bool isGrey(Rgb pixel, int level, int tolerance = 3);

@@ -20,16 +20,9 @@ class Springchain : public ::testing::Test {
     void start(const std::vector<std::string>& args = {}) {
         // Out of the window's way for good, so that nothing moves the chain unasked.
         server.movePointerTo(1279, 1023);
-        program.emplace(
-            SPRINGCHAIN_EXECUTABLE, args,
-            std::vector<std::string>{"DISPLAY=" + server.name(), "LIBGL_ALWAYS_SOFTWARE=1"});
+        program.emplace(SPRINGCHAIN_EXECUTABLE, args, server.clientEnvironment());
         window.emplace(server, *program);
-        ASSERT_TRUE(program->waitFor([&] { return window->size() == std::pair(200, 200); }))
-            << "window is " << window->size().first << "x" << window->size().second;
-        // The first frame is cleared black and every later one grey; pointer events before
-        // the first frame are dropped, so input may only start once grey shows.
-        ASSERT_TRUE(program->waitFor([&] { return isGrey(window->grab().at(199, 199), 204); }))
-            << "no grey frame; stderr: " << program->err();
+        ASSERT_EQ(waitUntilChainShows(*program, *window), "");
     }
 
     // Polls the window's pixels until the chain hangs at rest below (p, q).

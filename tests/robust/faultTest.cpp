@@ -22,9 +22,7 @@ class Faults : public ::testing::Test {
     // Starts the program and waits until it is drawing frames.
     void start(const std::string& path, const std::vector<std::string>& args = {}) {
         server->movePointerTo(1279, 1023);
-        program.emplace(
-            path, args,
-            std::vector<std::string>{"DISPLAY=" + server->name(), "LIBGL_ALWAYS_SOFTWARE=1"});
+        program.emplace(path, args, server->clientEnvironment());
         window.emplace(*server, *program);
         ASSERT_TRUE(window->waitFrames(3)) << "no frames; stderr: " << program->err();
     }

@@ -33,12 +33,9 @@ class Storm : public ::testing::Test {
     void SetUp() override {
         server.movePointerTo(1279, 1023);
         program.emplace(SPRINGCHAIN_EXECUTABLE, std::vector<std::string>{},
-                        std::vector<std::string>{"DISPLAY=" + server.name()});
+                        server.clientEnvironment());
         window.emplace(server, *program);
-        ASSERT_TRUE(program->waitFor([&] { return window->size() == std::pair(200, 200); }));
-        // Pointer events before the first frame are dropped; grey shows from the second.
-        ASSERT_TRUE(program->waitFor([&] { return isGrey(window->grab().at(199, 199), 204); }))
-            << "no grey frame; stderr: " << program->err();
+        ASSERT_EQ(waitUntilChainShows(*program, *window), "");
     }
 
     Display* dpy() const { return server.display(); }

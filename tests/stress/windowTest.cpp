@@ -39,10 +39,9 @@ class Windows : public ::testing::Test {
     void SetUp() override {
         server.movePointerTo(3199, 2399);
         program.emplace(SPRINGCHAIN_EXECUTABLE, std::vector<std::string>{},
-                        std::vector<std::string>{"DISPLAY=" + server.name()});
+                        server.clientEnvironment());
         window.emplace(server, *program);
-        ASSERT_TRUE(program->waitFor([&] { return window->size() == std::pair(200, 200); }));
-        ASSERT_TRUE(program->waitFor([&] { return isGrey(window->grab().at(199, 199), 204); }));
+        ASSERT_EQ(waitUntilChainShows(*program, *window), "");
         window->movePointer(anchorX, anchorY);
         server.movePointerTo(3199, 2399);
         ASSERT_TRUE(
@@ -133,7 +132,7 @@ TEST_P(Modes, TheWindowCoversTheScreenAndTheViewMatchesIt) {
     Display* const dpy = server.display();
     server.movePointerTo(640, 512);
     Process program(WINDOW_MODES_EXECUTABLE, {std::to_string(GetParam())},
-                    {"DISPLAY=" + server.name()});
+                    server.clientEnvironment());
 
     // The toolkit is told of the screen's size once the window has it.
     ASSERT_TRUE(program.waitFor([&] {
