@@ -3,12 +3,15 @@
 #include <GL/freeglut.h>
 #include <GL/glx.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <cctype>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <poll.h>
+#include <string>
 #include <sys/prctl.h>
 #include <unistd.h>
 #if defined(__SANITIZE_ADDRESS__)
@@ -98,6 +101,17 @@ int onXError(Display* connection, XErrorEvent* event) {
     std::exit(1);
 }
 
+// The title is left empty, so window managers and task bars name the window by its class
+// hint: the program's name, and the same capitalised as its class, as ICCCM suggests.
+void setClassHint(Display* connection, Window window) {
+    std::string name = programName();
+    std::string className = name;
+    if (!className.empty())
+        className[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(className[0])));
+    XClassHint hint{name.data(), className.data()};
+    XSetClassHint(connection, window, &hint);
+}
+
 bool hasExtension(const char* list, const char* name) {
     const size_t length = std::strlen(name);
     for (const char* p = list; p && (p = std::strstr(p, name)) != nullptr; p += length) {
@@ -176,6 +190,7 @@ void ofAppGlutWindow::setupOpenGL(int w, int h, int screenMode) {
         fail("no OpenGL context could be made current on the X display");
     XSetIOErrorHandler(onDisplayLost);
     XSetErrorHandler(onXError);
+    setClassHint(display, glXGetCurrentDrawable());
     // The loop sleeps to each frame's deadline; the kernel's default 50 us of timer slack
     // would be added to every wake-up. Set after the driver started its threads, so it
     // applies to this thread alone.

@@ -278,6 +278,23 @@ std::pair<int, int> ProgramWindow::size() const {
     return {attributes.width, attributes.height};
 }
 
+ProgramWindow::Names ProgramWindow::names() const {
+    Names names;
+    XClassHint hint{};
+    if (XGetClassHint(server_.display(), window_, &hint)) {
+        names.instance = hint.res_name ? hint.res_name : "";
+        names.className = hint.res_class ? hint.res_class : "";
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+    }
+    char* title = nullptr;
+    if (XFetchName(server_.display(), window_, &title) && title) {
+        names.title = title;
+        XFree(title);
+    }
+    return names;
+}
+
 Image ProgramWindow::grab() const {
     Display* const dpy = server_.display();
     const auto [width, height] = size();

@@ -121,6 +121,14 @@ class ProgramWindow {
     std::pair<int, int> size() const;
     Image grab() const;
 
+    // What a window manager or task bar would call the window (WM_NAME and WM_CLASS).
+    struct Names {
+        std::string title;
+        std::string instance;
+        std::string className;
+    };
+    Names names() const;
+
     // Frames presented so far, as seen by the X server.
     long frames();
     // Waits until count more frames have been presented; false on timeout.

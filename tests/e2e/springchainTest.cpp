@@ -17,10 +17,11 @@ namespace {
 class Springchain : public ::testing::Test {
   protected:
     // Opens the program's window and waits until it is drawing frames and taking input.
-    void start(const std::vector<std::string>& args = {}) {
+    void start(const std::vector<std::string>& args = {},
+               const std::string& path = SPRINGCHAIN_EXECUTABLE) {
         // Out of the window's way for good, so that nothing moves the chain unasked.
         server.movePointerTo(1279, 1023);
-        program.emplace(SPRINGCHAIN_EXECUTABLE, args, server.clientEnvironment());
+        program.emplace(path, args, server.clientEnvironment());
         window.emplace(server, *program);
         ASSERT_EQ(waitUntilChainShows(*program, *window), "");
     }
@@ -70,6 +71,15 @@ TEST_F(Springchain, OpensA200By200WindowWithAGreyBackground) {
         EXPECT_TRUE(isGrey(pixel, 204, 0)) << "(" << x << ", " << y << ") reads (" << pixel.r
                                            << ", " << pixel.g << ", " << pixel.b << ")";
     }
+}
+
+// Untitled, so task bars fall back on the class hint to name it.
+TEST_F(Springchain, HasAnEmptyTitleAndNamesItselfByItsClassHint) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const ProgramWindow::Names names = window->names();
+    EXPECT_EQ(names.title, "");
+    EXPECT_EQ(names.instance, "springchain");
+    EXPECT_EQ(names.className, "Springchain");
 }
 
 TEST_F(Springchain, HangsFromTheTopLeftCornerBeforeThePointerMoves) {
@@ -125,6 +135,13 @@ TEST_F(Springchain, ArgumentsChangeNothing) {
     window->click(120, 45);
     EXPECT_TRUE(program->waitFor([&] { return !program->out().empty(); }));
     EXPECT_EQ(program->out(), "[i][mousePressed] x: 120 y: 45\n");
+    window->pressKey(XK_Escape);
+    EXPECT_EQ(endStatus(), "exited with 0");
+}
+
+TEST_F(Springchain, RunsFromWhereItIsInstalled) {
+    ASSERT_NO_FATAL_FAILURE(start({}, INSTALLED_EXECUTABLE));
+    EXPECT_TRUE(settlesAt(0, 0));
     window->pressKey(XK_Escape);
     EXPECT_EQ(endStatus(), "exited with 0");
 }
