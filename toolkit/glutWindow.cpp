@@ -11,7 +11,15 @@
 #include <poll.h>
 #include <sys/prctl.h>
 #include <unistd.h>
+// GCC says it builds with AddressSanitizer by __SANITIZE_ADDRESS__, Clang by __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define CHECK_LEAKS_AT_EXIT 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CHECK_LEAKS_AT_EXIT 1
+#endif
+#endif
+#if defined(CHECK_LEAKS_AT_EXIT)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -72,9 +80,11 @@ int onDisplayLost(Display*) {
 // software rasteriser's state and unloads it, so that its leftovers show up as leaks from an
 // unknown module, which no suppression can name. Leaks are therefore looked for once ours
 // are gone (the app's exit handling is registered later, so runs first) and before freeglut
-// starts on the display's.
+// starts on the display's. A leak report ends the process at once: what the app printed goes
+// out first, so that the report does not swallow it.
 void checkLeaksBeforeDisplayCloses() {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(CHECK_LEAKS_AT_EXIT)
+    std::fflush(stdout);
     __lsan_do_leak_check();
 #endif
 }
