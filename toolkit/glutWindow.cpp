@@ -11,15 +11,7 @@
 #include <poll.h>
 #include <sys/prctl.h>
 #include <unistd.h>
-// GCC says it builds with AddressSanitizer by __SANITIZE_ADDRESS__, Clang by __has_feature.
-#if defined(__SANITIZE_ADDRESS__)
-#define CHECK_LEAKS_AT_EXIT 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define CHECK_LEAKS_AT_EXIT 1
-#endif
-#endif
-#if defined(CHECK_LEAKS_AT_EXIT)
+#if defined(SANITIZED_BUILD)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -83,7 +75,7 @@ int onDisplayLost(Display*) {
 // starts on the display's. A leak report ends the process at once: what the app printed goes
 // out first, so that the report does not swallow it.
 void checkLeaksBeforeDisplayCloses() {
-#if defined(CHECK_LEAKS_AT_EXIT)
+#if defined(SANITIZED_BUILD)
     std::fflush(stdout);
     __lsan_do_leak_check();
 #endif
