@@ -10,7 +10,10 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
-# Again under AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer.
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DSANITIZE=ON
-cmake --build build-asan -j"$jobs"
-UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir build-asan --output-on-failure -j"$jobs"
+# Again under AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer, built with
+# Clang, so that both compilers build everything. A folder of its own: CMake drops the other
+# settings of a build folder whose compiler changes.
+cmake -S . -B build-clang-asan -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DBUILD_TESTING=ON -DSANITIZE=ON
+cmake --build build-clang-asan -j"$jobs"
+UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir build-clang-asan --output-on-failure -j"$jobs"

@@ -455,5 +455,7 @@ int main(int argc, char* argv[]) {
                 programRest.mainInstructionsPerFrame - bareRest.mainInstructionsPerFrame,
                 programMoving.mainInstructionsPerFrame - bareMoving.mainInstructionsPerFrame,
                 programRest.corePercent - bareRest.corePercent);
+    // Out before exit handling, which the sanitizer build's leak check can still fail.
+    std::fflush(stdout);
     return 0;
 }

@@ -71,6 +71,9 @@ struct Wanderer {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // Line by line even into a pipe: the figures are out before exit handling, which the
+    // sanitizer build's leak check can still fail. Nothing is printed while timing.
+    std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
     const long frames = argc > 1 ? std::atol(argv[1]) : 10000000;
     if (frames < blockFrames) {
         std::fprintf(stderr, "usage: %s [frames, at least %ld]\n", argv[0], blockFrames);

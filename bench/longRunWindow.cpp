@@ -164,6 +164,8 @@ int main(int argc, char* argv[]) {
                         "stderr: %s\n",
                         program.out() == expected ? expected.size() : 0, expected.size(),
                         program.err().c_str());
+        // Out before exit handling, which the sanitizer build's leak check can still fail.
+        std::fflush(stdout);
         return clean ? 0 : 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "longRunWindow: %s\n", e.what());

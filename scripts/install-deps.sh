@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian/Ubuntu packages that are missing for the given purposes:
 #   build  - compile the program
-#   test   - also build and run the tests (a virtual X server, input and pixel tools)
+#   test   - also build and run the tests (a virtual X server, input and pixel tools, and
+#            Clang with its sanitizer runtimes, which clang alone does not bring)
 #   bench  - also plot the benchmarks' figures
 set -euo pipefail
 
 build=(g++ make cmake pkg-config freeglut3-dev libgl-dev libglx-dev libx11-dev libgl1-mesa-dri)
-test=(libgtest-dev libbenchmark-dev libxtst-dev libxdamage-dev xvfb xauth)
+test=(libgtest-dev libbenchmark-dev libxtst-dev libxdamage-dev xvfb xauth clang libclang-rt-dev)
 bench=(gnuplot-nox)
 
 wanted=()

@@ -14,7 +14,7 @@
 #include <string>
 #include <sys/prctl.h>
 #include <unistd.h>
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(SANITIZED_BUILD)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -75,9 +75,11 @@ int onDisplayLost(Display*) {
 // software rasteriser's state and unloads it, so that its leftovers show up as leaks from an
 // unknown module, which no suppression can name. Leaks are therefore looked for once ours
 // are gone (the app's exit handling is registered later, so runs first) and before freeglut
-// starts on the display's.
+// starts on the display's. A leak report ends the process at once: what the app printed goes
+// out first, so that the report does not swallow it.
 void checkLeaksBeforeDisplayCloses() {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(SANITIZED_BUILD)
+    std::fflush(stdout);
     __lsan_do_leak_check();
 #endif
 }

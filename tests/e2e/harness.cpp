@@ -255,6 +255,17 @@ ProgramWindow::ProgramWindow(XServer& server, Process& program)
     // the way a window manager would, wholly on screen.
     XMoveWindow(dpy, window_, 0, 0);
     damage_ = XDamageCreate(dpy, window_, XDamageReportNonEmpty);
+
+    // A window manager only sends a close request to a window that asks for it. Read now,
+    // while the window is sure to be there: a close request may follow an ending that has
+    // already destroyed it.
+    const Atom deleteWindow = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
+    Atom* atoms = nullptr;
+    int count = 0;
+    if (XGetWMProtocols(dpy, window_, &atoms, &count)) {
+        takesCloseRequest_ = std::find(atoms, atoms + count, deleteWindow) != atoms + count;
+        XFree(atoms);
+    }
     XSync(dpy, False);
 }
 
@@ -378,16 +389,7 @@ void ProgramWindow::requestClose() {
     Display* const dpy = server_.display();
     const Atom protocols = XInternAtom(dpy, "WM_PROTOCOLS", False);
     const Atom deleteWindow = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
-
-    // A window manager only sends this to a window that asks for it.
-    Atom* atoms = nullptr;
-    int count = 0;
-    bool accepts = false;
-    if (XGetWMProtocols(dpy, window_, &atoms, &count)) {
-        accepts = std::find(atoms, atoms + count, deleteWindow) != atoms + count;
-        XFree(atoms);
-    }
-    if (!accepts)
+    if (!takesCloseRequest_)
         fail("the window does not take WM_DELETE_WINDOW");
 
     XEvent event{};

@@ -151,6 +151,7 @@ class ProgramWindow {
     Window window_ = 0;
     Damage damage_ = 0;
     long frames_ = 0;
+    bool takesCloseRequest_ = false;
 };
 
 // Waits until the chain program's window is 200x200 and shows a grey frame: the first frame is

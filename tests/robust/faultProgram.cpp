@@ -75,6 +75,8 @@ class SwapApp : public ofBaseApp {
         if (ofGetFrameNum() == 51) {
             std::printf("calls %d seconds %.3f\n", swapIntervalCalls,
                         std::chrono::duration<double>(now - first).count());
+            // Out before exit handling, which the sanitizer build's leak check can still fail.
+            std::fflush(stdout);
             ofExit();
         }
         ofEllipse(100, 100, 40, 40);
@@ -96,6 +98,7 @@ class ExitDrawsApp : public ofBaseApp {
         ofEllipse(100, 100, 40, 40);
         ofLine(0, 0, 200, 200);
         std::printf("[exit] GL calls %d\n", glCalls - before);
+        std::fflush(stdout);
     }
 };
 

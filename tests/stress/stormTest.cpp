@@ -18,7 +18,7 @@ using namespace e2e;
 namespace {
 
 // AddressSanitizer holds on to freed memory for a while, so resident memory says nothing there.
-#ifdef __SANITIZE_ADDRESS__
+#ifdef SANITIZED_BUILD
 constexpr bool memoryIsMeasurable = false;
 #else
 constexpr bool memoryIsMeasurable = true;

@@ -86,10 +86,13 @@ class Windows : public ::testing::Test {
 TEST_F(Windows, AnySizeIsClearedWholeWithTheSceneKeptAtTheTopLeft) {
     const std::pair<int, int> sizes[] = {{3000, 2000}, {1, 1},    {640, 480},
                                          {1, 2000},    {3000, 1}, {200, 200}};
-    for (const auto& [w, h] : sizes) {
+    for (const auto& size : sizes) {
+        // Plain variables, not structured bindings: C++17 lambdas cannot capture those.
+        const int w = size.first;
+        const int h = size.second;
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
         resize(w, h);
-        ASSERT_TRUE(program->waitFor([&] { return window->size() == std::pair(w, h); }));
+        ASSERT_TRUE(program->waitFor([&] { return window->size() == size; }));
         ASSERT_TRUE(shows([&](const Image& image) {
             if (w < 200 || h < 200)
                 return cornerMismatch(image);

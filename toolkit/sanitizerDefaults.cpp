@@ -1,0 +1,15 @@
+// Linked into every program of the sanitizer build; ASAN_OPTIONS can still override it.
+//
+// intercept_tls_get_addr=0: the sanitizer runtimes of GCC 12 and Clang 14 find a thread's
+// dynamic TLS blocks (those of libraries loaded with dlopen) by a guess made for old glibc:
+// a block that starts 16 bytes past a 4 KiB boundary is taken to follow a header giving its
+// real start and size. glibc 2.36 takes these blocks from malloc, that is from ASan, so when
+// one lands on such an address by chance, the "header" is ASan's own chunk header, and the
+// leak check at exit scans a made-up range and crashes in it ("DTLS 9 at 0x7cb-..."). Mesa's
+// libLLVM meets this whenever the driver's other allocations shift its block there, as one
+// more drirc file to parse does. Without the interception the leak check still scans those
+// blocks, as allocations of the dynamic linker, which it always counts as live; TLS of the
+// program itself is static TLS, which it scans in any case.
+extern "C" const char* __asan_default_options() {
+    return "intercept_tls_get_addr=0";
+}
