@@ -16,8 +16,10 @@ HANDLE loopThread = nullptr;
 // runs exit handling and ends the process.
 BOOL WINAPI onConsoleControl(DWORD event) {
     long expected = none;
+    // A second request ends the process at once, exit handling or not. Not through the
+    // system's own handler, which Wine makes end it with status 0.
     if (!requested.compare_exchange_strong(expected, static_cast<long>(event)))
-        return FALSE; // a second request: the system's own handler ends the process at once
+        TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
     PostThreadMessageW(loopThreadId, WM_NULL, 0, 0);
     // For a console that closes, the system ends the process as soon as this returns: hold it
     // here until the loop's thread has ended the process itself.

@@ -10,7 +10,7 @@ namespace {
 constexpr int glutF1 = 1;
 constexpr int glutLeft = 100, glutUp = 101, glutRight = 102, glutDown = 103;
 constexpr int glutPageUp = 104, glutPageDown = 105, glutHome = 106, glutEnd = 107;
-constexpr int glutInsert = 108, glutNumLock = 109, glutBegin = 110;
+constexpr int glutInsert = 108, glutNumLock = 109, glutBegin = 110, glutDelete = 111;
 constexpr int glutShiftL = 112, glutShiftR = 113, glutCtrlL = 114, glutCtrlR = 115;
 constexpr int glutAltL = 116, glutAltR = 117;
 
@@ -46,9 +46,10 @@ int win32KeyFor(unsigned virtualKey, unsigned scanCode, bool extended) {
         return special(glutNumLock);
     case vkClear:
         return special(glutBegin);
-    // On Linux the Delete key has a character, DEL; Windows sends it none.
+    // On Linux the Delete key has a character, DEL, which Windows does not send; the keypad's
+    // Delete, with Num Lock off, has none.
     case vkDelete:
-        return 127;
+        return extended ? 127 : special(glutDelete);
     // Windows names the side of Shift by scan code only, of Ctrl and Alt by the extended flag.
     case vkShift:
         return special(scanCode == scanRShift ? glutShiftR : glutShiftL);

@@ -146,6 +146,9 @@ LRESULT CALLBACK windowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
 }
 
 constexpr WPARAM anyButton = MK_LBUTTON | MK_MBUTTON | MK_RBUTTON | MK_XBUTTON1 | MK_XBUTTON2;
+// Motion with one of these held is a drag. Not with an extra button alone: X's pointer state
+// has no bit for its buttons beyond the fifth, so on Linux that motion is plain motion.
+constexpr WPARAM dragButton = MK_LBUTTON | MK_MBUTTON | MK_RBUTTON;
 
 // A key by its scan code and extended flag, which WM_CHAR carries too.
 unsigned keyIndex(LPARAM lParam) {
@@ -286,7 +289,7 @@ void ofAppWin32Window::pointer(unsigned message, std::uintptr_t wParam, std::int
     const int x = GET_X_LPARAM(lParam);
     const int y = GET_Y_LPARAM(lParam);
     if (message == WM_MOUSEMOVE) {
-        if (wParam & anyButton)
+        if (wParam & dragButton)
             ofNotifyMouseDragged(x, y);
         else
             ofNotifyMouseMoved(x, y);
