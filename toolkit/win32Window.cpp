@@ -161,6 +161,10 @@ void ofAppWin32Window::setupOpenGL(int w, int h, int screenMode) {
     // Press lines are the same bytes as on Linux, "\n" alone, to a console, a pipe or a file.
     _setmode(_fileno(stdout), _O_BINARY);
 
+    // Sizes are in the screen's pixels, as on Linux, rather than scaled up by Windows on a
+    // screen set to a larger text size.
+    SetProcessDPIAware();
+
     instance = this;
     const HINSTANCE module = GetModuleHandleW(nullptr);
     const wchar_t className[] = L"ofAppWin32Window";
