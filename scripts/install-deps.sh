@@ -4,11 +4,13 @@
 #   test   - also build and run the tests (a virtual X server, input and pixel tools, and
 #            Clang with its sanitizer runtimes, which clang alone does not bring)
 #   bench  - also plot the benchmarks' figures
+#   windows - cross-build springchain.exe with MinGW-w64 and run it under Wine
 set -euo pipefail
 
 build=(g++ make cmake pkg-config freeglut3-dev libgl-dev libglx-dev libx11-dev libgl1-mesa-dri)
 test=(libgtest-dev libbenchmark-dev libxtst-dev libxdamage-dev xvfb xauth clang libclang-rt-dev)
 bench=(gnuplot-nox)
+windows=(cmake g++-mingw-w64-x86-64 wine wine64)
 
 wanted=()
 for purpose in "$@"; do
@@ -16,7 +18,8 @@ for purpose in "$@"; do
     build) wanted+=("${build[@]}") ;;
     test) wanted+=("${test[@]}") ;;
     bench) wanted+=("${bench[@]}") ;;
-    *) echo "install-deps: unknown purpose '$purpose' (build, test or bench)" >&2; exit 2 ;;
+    windows) wanted+=("${windows[@]}") ;;
+    *) echo "install-deps: unknown purpose '$purpose' (build, test, bench or windows)" >&2; exit 2 ;;
     esac
 done
 

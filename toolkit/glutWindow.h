@@ -5,7 +5,7 @@
 
 struct _XDisplay;
 
-// The real window: freeglut for the window and its events, GLX for the display's
+// The real window on Linux: freeglut for the window and its events, GLX for the display's
 // connection and swap control, OpenGL for drawing.
 class ofAppGlutWindow : public ofAppBaseWindow {
   public:

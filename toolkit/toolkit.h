@@ -3,7 +3,11 @@
 // The whole toolkit: an app base class, a window and its frame loop, frame pacing, input
 // dispatch, and 2D drawing.
 #include "app.h"
+#ifdef _WIN32
+#include "win32Window.h"
+#else
 #include "glutWindow.h"
+#endif
 #include "graphics.h"
 #include "input.h"
 #include "pacing.h"

@@ -1,32 +1,16 @@
 #include "window.h"
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
 #include "app.h"
+#include "ending.h"
 
 namespace {
 
 ofAppBaseWindow* currentWindow = nullptr;
 std::unique_ptr<ofBaseApp> currentApp;
-volatile std::sig_atomic_t endingSignal = 0;
-
-extern "C" void onEndingSignal(int number) {
-    endingSignal = number;
-}
-
-// A signal that asks the program to end ends the loop the way Escape does. The handler is
-// reset as it runs, so a second signal ends the process at once, exit handling or not.
-void catchEndingSignals() {
-    struct sigaction action {};
-    action.sa_handler = onEndingSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND;
-    for (const int number : {SIGINT, SIGTERM, SIGHUP})
-        sigaction(number, &action, nullptr);
-}
 
 ofAppBaseWindow& window() {
     if (!currentWindow) {
@@ -44,16 +28,14 @@ void ofSetupOpenGL(ofAppBaseWindow* win, int width, int height, int screenMode) 
 }
 
 void ofRunApp(ofBaseApp* app) {
-    catchEndingSignals();
+    ofCatchEndingRequests();
     ofStartApp(app);
     while (ofLoopOnce()) {
     }
-    if (const int number = endingSignal) {
-        // Whoever sent the signal sees the process end by it, as if it had not been caught.
+    if (ofEndingRequested()) {
         ofExitApp();
         std::fflush(nullptr);
-        std::signal(number, SIG_DFL);
-        std::raise(number);
+        ofEndAsRequested();
     }
     std::exit(0);
 }
@@ -78,14 +60,14 @@ void ofStartApp(ofBaseApp* app) {
 bool ofLoopOnce() {
     ofAppBaseWindow& win = window();
     win.pollEvents();
-    if (win.exitRequested || endingSignal)
+    if (win.exitRequested || ofEndingRequested())
         return false;
     if (win.pacer.isDue(win.now())) {
         ofDrawFrame();
     } else {
         win.waitEvents(win.pacer.deadline());
     }
-    return !win.exitRequested && !endingSignal;
+    return !win.exitRequested && !ofEndingRequested();
 }
 
 void ofDrawFrame() {

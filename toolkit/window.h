@@ -9,8 +9,8 @@ class ofBaseApp;
 
 enum ofWindowMode { OF_WINDOW = 0, OF_FULLSCREEN = 1, OF_GAME_MODE = 2 };
 
-// The seam to the window system. The GLUT window is the real one; a test window or another
-// platform can stand in. The data below the virtuals is the loop's state for this window.
+// The seam to the window system: the GLUT window on Linux, the Win32 one on Windows; a test
+// window can stand in. The data below the virtuals is the loop's state for this window.
 class ofAppBaseWindow {
   public:
     using clock = std::chrono::steady_clock;
@@ -28,6 +28,7 @@ class ofAppBaseWindow {
     virtual void setVerticalSync(bool on) = 0;
     virtual int getWidth() const = 0;
     virtual int getHeight() const = 0;
+    // The clock the loop paces frames by, and waitEvents' deadlines are on.
     virtual clock::time_point now() const { return clock::now(); }
     virtual ofRenderer& renderer() = 0;
 
@@ -40,8 +41,10 @@ class ofAppBaseWindow {
 
 void ofSetupOpenGL(ofAppBaseWindow* window, int width, int height, int screenMode);
 // Takes ownership of app, runs its setup and update, then the frame loop. Never returns:
-// Escape or closing the window ends the process with status 0, SIGINT, SIGTERM or SIGHUP
-// by that signal; either way the app's exit runs once first.
+// Escape or closing the window ends the process with status 0; a request from outside (SIGINT,
+// SIGTERM or SIGHUP on Linux; Ctrl-C, Ctrl-Break, closing the console, logoff or shutdown on
+// Windows) ends it the way that request ends a process. Either way the app's exit runs once
+// first.
 [[noreturn]] void ofRunApp(ofBaseApp* app);
 
 ofAppBaseWindow* ofGetWindowPtr();

@@ -1,0 +1,48 @@
+#include "ending.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdlib>
+
+namespace {
+
+constexpr long none = -1;
+std::atomic<long> requested{none}; // the console control event that asked
+DWORD loopThreadId = 0;
+HANDLE loopThread = nullptr;
+
+// The system calls this on a thread of its own. The loop's thread is woken by a message; it
+// runs exit handling and ends the process.
+BOOL WINAPI onConsoleControl(DWORD event) {
+    long expected = none;
+    // A second request ends the process at once, exit handling or not. Not through the
+    // system's own handler, which Wine makes end it with status 0.
+    if (!requested.compare_exchange_strong(expected, static_cast<long>(event)))
+        TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
+    PostThreadMessageW(loopThreadId, WM_NULL, 0, 0);
+    // For a console that closes, the system ends the process as soon as this returns: hold it
+    // here until the loop's thread has ended the process itself.
+    if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT)
+        WaitForSingleObject(loopThread, INFINITE);
+    return TRUE;
+}
+
+} // namespace
+
+// Ctrl-C, Ctrl-Break and the console closing end the loop the way Escape does. Logoff and
+// shutdown come the same way to programs without windows; the window hears of them itself.
+void ofCatchEndingRequests() {
+    loopThreadId = GetCurrentThreadId();
+    loopThread = OpenThread(SYNCHRONIZE, FALSE, loopThreadId);
+    SetConsoleCtrlHandler(onConsoleControl, TRUE);
+}
+
+bool ofEndingRequested() {
+    return requested.load() != none;
+}
+
+// With the status the system's own handler gives every one of these endings.
+void ofEndAsRequested() {
+    std::exit(static_cast<int>(STATUS_CONTROL_C_EXIT));
+}
