@@ -39,12 +39,8 @@ static_assert(win32::xButton1 == XBUTTON1 && win32::xButton2 == XBUTTON2 &&
 
 namespace {
 
+// The window procedure carries no pointer to the window object; there is only one.
 ofAppWin32Window* instance = nullptr;
-HWND window = nullptr;
-HDC dc = nullptr;
-HANDLE timer = nullptr;
-bool polling = false;
-bool resizePending = false;
 
 const char* programName() {
     static char name[MAX_PATH] = "";
@@ -78,17 +74,18 @@ struct TimerPeriod {
     TimerPeriod(const TimerPeriod&) = delete;
     TimerPeriod& operator=(const TimerPeriod&) = delete;
 };
+// Static, not the window's: the window object is never destroyed, and this must be given
+// back when the process ends.
 std::optional<TimerPeriod> timerPeriod;
 
-void makeTimer() {
-    timer = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION,
-                                   TIMER_ALL_ACCESS);
-    if (timer)
-        return;
+HANDLE makeTimer() {
+    if (const HANDLE timer = CreateWaitableTimerExW(
+            nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS))
+        return timer;
     // Before Windows 10 1803 the flag is refused, and a plain timer keeps to the system's
     // timer period, 15.6 ms unless asked for finer.
     timerPeriod.emplace();
-    timer = CreateWaitableTimerW(nullptr, FALSE, nullptr);
+    return CreateWaitableTimerW(nullptr, FALSE, nullptr);
 }
 
 bool hasExtension(const char* list, const char* name) {
@@ -140,7 +137,7 @@ int choosePixelFormat(HDC deviceContext, PIXELFORMATDESCRIPTOR& chosen) {
 }
 
 LRESULT CALLBACK windowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (hwnd == window && instance && instance->handle(message, wParam, lParam))
+    if (instance && instance->handle(hwnd, message, wParam, lParam))
         return message == WM_XBUTTONDOWN || message == WM_XBUTTONUP ? TRUE : 0;
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
@@ -206,7 +203,7 @@ void ofAppWin32Window::setupOpenGL(int w, int h, int screenMode) {
     if (!context || !wglMakeCurrent(dc, context))
         failWithError("no OpenGL context could be made current on the window");
 
-    makeTimer();
+    timer = makeTimer();
     ShowWindow(window, SW_SHOW);
     RECT client;
     GetClientRect(window, &client);
@@ -214,7 +211,11 @@ void ofAppWin32Window::setupOpenGL(int w, int h, int screenMode) {
     height = client.bottom;
 }
 
-bool ofAppWin32Window::handle(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
+bool ofAppWin32Window::handle(HWND__* hwnd, unsigned message, std::uintptr_t wParam,
+                              std::intptr_t lParam) {
+    // Messages sent while CreateWindowExW runs come before the window is ours to handle.
+    if (hwnd != window)
+        return false;
     switch (message) {
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
@@ -270,8 +271,6 @@ bool ofAppWin32Window::handle(unsigned message, std::uintptr_t wParam, std::intp
             return true;
         width = LOWORD(lParam);
         height = HIWORD(lParam);
-        // Sent from inside a call from the app, such as setWindowShape, it waits for the next
-        // poll rather than reach the app in the middle of what it is doing.
         if (polling)
             ofNotifyWindowResized(width, height);
         else

@@ -6,6 +6,9 @@
 #include "win32Keys.h"
 #include "window.h"
 
+struct HWND__;
+struct HDC__;
+
 // The real window on Windows: the Win32 API for the window and its messages, WGL for the GL
 // context and swap control, OpenGL for drawing. One per process.
 class ofAppWin32Window : public ofAppBaseWindow {
@@ -24,13 +27,20 @@ class ofAppWin32Window : public ofAppBaseWindow {
     ofRenderer& renderer() override { return gl; }
 
     // The window procedure's way in.
-    bool handle(unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
+    bool handle(HWND__* hwnd, unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
 
   private:
     void pointer(unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
     void key(std::uintptr_t wParam, std::intptr_t lParam, bool down);
 
     ofGLRenderer gl;
+    HWND__* window = nullptr;
+    HDC__* dc = nullptr;
+    void* timer = nullptr;
+    // A resize met outside pollEvents waits for the next one, rather than reach the app in
+    // the middle of whatever call of its caused it.
+    bool polling = false;
+    bool resizePending = false;
     Win32Wheel wheel, hWheel;
     int width = 0;
     int height = 0;
