@@ -7,6 +7,8 @@ set -euo pipefail
 
 build=(g++ make cmake pkg-config freeglut3-dev libgl-dev libglx-dev libx11-dev libgl1-mesa-dri)
 test=(libgtest-dev libbenchmark-dev libxtst-dev libxdamage-dev xvfb xauth)
+# The Windows build, cross-compiled and tested under Wine (64-bit only: no wine32, no i386).
+test+=(g++-mingw-w64-x86-64 wine wine64)
 bench=(gnuplot-nox)
 
 wanted=()

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include "chainProgram.h"
 #include "harness.h"
 
 using namespace e2e;
@@ -20,7 +21,7 @@ class Springchain : public ::testing::Test {
     void start(const std::vector<std::string>& args = {}) {
         // Out of the window's way for good, so that nothing moves the chain unasked.
         server.movePointerTo(1279, 1023);
-        program.emplace(SPRINGCHAIN_EXECUTABLE, args, server.clientEnvironment());
+        program.emplace(chainProgram(), args, server.clientEnvironment());
         window.emplace(server, *program);
         ASSERT_EQ(waitUntilChainShows(*program, *window), "");
     }
@@ -166,13 +167,17 @@ void PrintTo(const Environment& environment, std::ostream* out) {
 
 class SpringchainWithoutDisplay : public ::testing::TestWithParam<Environment> {};
 
-TEST_P(SpringchainWithoutDisplay, SaysSoNamingDisplayAndFails) {
-    Process program(SPRINGCHAIN_EXECUTABLE, {}, GetParam().set, GetParam().unset);
+TEST_P(SpringchainWithoutDisplay, SaysSoAndFails) {
+    Process program(chainProgramWithoutDisplay(), {}, GetParam().set, GetParam().unset);
     const std::optional<int> status = program.waitExit();
     ASSERT_TRUE(status) << "still running";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0) << describeStatus(*status);
     const std::string& err = program.err();
-    EXPECT_NE(err.find("DISPLAY"), std::string::npos) << err;
+    // Only the X program knows of the variable: to a Windows one under Wine, the window
+    // cannot be made.
+    if (!windowsBuild) {
+        EXPECT_NE(err.find("DISPLAY"), std::string::npos) << err;
+    }
     EXPECT_EQ(err.find('\n'), err.size() - 1) << "not one line: " << err;
     EXPECT_EQ(program.out(), "");
 }
