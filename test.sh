@@ -6,8 +6,12 @@ cd "$(dirname "$0")"
 scripts/install-deps.sh build test
 jobs=$(nproc)
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
+    -DSPRINGCHAIN_WINDOWS_EXE="$PWD/build-win/springchain.exe"
 cmake --build build -j"$jobs"
+# The Windows build, cross-compiled: the end-to-end and fault tests run it under Wine too.
+cmake -S . -B build-win --toolchain cmake/mingw-w64-x86_64.cmake
+cmake --build build-win -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
 # Again under AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer, built with

@@ -2,22 +2,30 @@
 // starts a private Xvfb), beside a bare GLX loop that draws the same scene, and prints a
 // table. Swap and wake-up times come from the swapLog library preloaded into both.
 //
-//   framePacing SPRINGCHAIN BAREGLX SWAPLOG.so OUTDIR
+//   framePacing SPRINGCHAIN BAREGLX SWAPLOG.so OUTDIR [WINE SPRINGCHAIN.EXE WINEPREFIX]
 //
 // OUTDIR receives the logs and intervals.dat, a histogram of the frame intervals for the
-// plot.
+// plot. Given Wine, a second table sets the Windows build under Wine beside the native one,
+// both timed from the X server: Wine reaches libGL through dlopen and dlsym, past any
+// preloaded library.
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
 #include <X11/keysym.h>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fstream>
+#include <optional>
+#include <poll.h>
 #include <signal.h>
 #include <sstream>
 #include <string>
@@ -170,9 +178,96 @@ Window waitForWindow(Display* display, Child& program) {
     fail("no 200 by 200 window appeared within 20 s");
 }
 
+// CPU time a process has used so far, in ns; -1 once it cannot be read.
+std::int64_t cpuTime(pid_t pid) {
+    clockid_t clock{};
+    timespec t{};
+    if (pid <= 0 || clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &t) != 0)
+        return -1;
+    return std::int64_t{t.tv_sec} * 1000000000 + t.tv_nsec;
+}
+
+// The wineserver of a prefix: it serves every wait and message of the program's, so its CPU
+// time is part of the program's cost. 0 if there is none.
+pid_t wineserverOf(const std::string& prefix) {
+    const std::string wanted = "WINEPREFIX=" + prefix;
+    pid_t found = 0;
+    DIR* const proc = opendir("/proc");
+    while (dirent* entry = proc ? readdir(proc) : nullptr) {
+        const pid_t pid = std::atoi(entry->d_name);
+        std::string comm;
+        if (pid <= 0 ||
+            !std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/comm"), comm) ||
+            comm.rfind("wineserver", 0) != 0)
+            continue;
+        std::ifstream environ("/proc/" + std::to_string(pid) + "/environ");
+        for (std::string variable; std::getline(environ, variable, '\0');)
+            if (variable == wanted)
+                found = pid;
+    }
+    if (proc)
+        closedir(proc);
+    return found;
+}
+
+// When the X server reported new pixels in a window, as the bench received the reports: one
+// per frame presented, whatever the program draws with. Read on a connection and a thread of
+// its own, so that each report is taken, and the next one armed, as soon as it comes.
+class Presentations {
+  public:
+    explicit Presentations(Window window) : display(XOpenDisplay(nullptr)) {
+        int error = 0;
+        if (!display || !XDamageQueryExtension(display, &eventBase, &error))
+            fail("the X server offers no Damage");
+        damage = XDamageCreate(display, window, XDamageReportNonEmpty);
+        XFlush(display);
+        reader = std::thread([this] { read(); });
+    }
+    ~Presentations() {
+        finish();
+        XCloseDisplay(display);
+    }
+    Presentations(const Presentations&) = delete;
+    Presentations& operator=(const Presentations&) = delete;
+
+    // Stops before the window goes; the times so far.
+    const std::vector<std::int64_t>& finish() {
+        stop = true;
+        if (reader.joinable())
+            reader.join();
+        return times;
+    }
+
+  private:
+    void read() {
+        pollfd fd{ConnectionNumber(display), POLLIN, 0};
+        while (!stop) {
+            poll(&fd, 1, 20);
+            while (XPending(display) > 0) {
+                XEvent event;
+                XNextEvent(display, &event);
+                if (event.type != eventBase + XDamageNotify)
+                    continue;
+                times.push_back(ns(clock_type::now()));
+                XDamageSubtract(display, damage, None, None);
+                XFlush(display);
+            }
+        }
+    }
+
+    Display* const display;
+    int eventBase = 0;
+    Damage damage = 0;
+    std::vector<std::int64_t> times;
+    std::atomic<bool> stop{false};
+    std::thread reader;
+};
+
 struct Phase {
     std::string name;
     std::int64_t begin = 0, end = 0;
+    // CPU time of the program and of its wineserver at both ends, where recorded.
+    std::int64_t cpuBegin = -1, cpuEnd = -1, serverCpuBegin = -1, serverCpuEnd = -1;
 };
 
 struct Run {
@@ -180,7 +275,17 @@ struct Run {
     std::int64_t started = 0;
     std::vector<Phase> phases;
     Log log;
+    std::vector<std::int64_t> presented; // from the X server, for runs without a swap log
     rusage usage{};
+};
+
+// How a subject is started, and whether its swaps are logged from inside (swapLog preloaded)
+// or seen from the X server.
+struct Launch {
+    std::vector<std::string> argv;
+    std::vector<std::string> env;
+    std::string swapLog;    // empty: timed from the X server instead
+    std::string winePrefix; // its wineserver's CPU time is counted too
 };
 
 void movePointer(Display* display, int x, int y) {
@@ -190,17 +295,27 @@ void movePointer(Display* display, int x, int y) {
 
 // Starts the subject, keeps it still for a while, then (if asked) moves the pointer over it
 // in circles, then ends it with Escape.
-Run measure(XServer& x, const std::string& subject, const std::string& path,
-            const std::string& shim, const std::string& logPath, bool withMotion,
-            const std::vector<std::string>& extraEnv = {}) {
-    std::remove(logPath.c_str());
-    std::vector<std::string> env{"LD_PRELOAD=" + shim, "SWAPLOG_FILE=" + logPath};
-    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+Run measure(XServer& x, const std::string& subject, const Launch& launch, bool withMotion) {
+    if (!launch.swapLog.empty())
+        std::remove(launch.swapLog.c_str());
     Run run;
     run.subject = subject;
     run.started = ns(clock_type::now());
-    Child program({path}, env);
+    Child program(launch.argv, launch.env);
     const Window window = waitForWindow(x.display, program);
+    std::optional<Presentations> presented;
+    if (launch.swapLog.empty())
+        presented.emplace(window);
+    const pid_t server = launch.winePrefix.empty() ? 0 : wineserverOf(launch.winePrefix);
+    const auto beginPhase = [&](const char* name, clock_type::time_point at) {
+        std::this_thread::sleep_until(at);
+        run.phases.push_back(
+            {name, ns(at), ns(at + phaseLength), cpuTime(program.pid), -1, cpuTime(server), -1});
+    };
+    const auto endPhase = [&] {
+        run.phases.back().cpuEnd = cpuTime(program.pid);
+        run.phases.back().serverCpuEnd = cpuTime(server);
+    };
     int left = 0, top = 0;
     Window child = 0;
     XTranslateCoordinates(x.display, window, DefaultRootWindow(x.display), 0, 0, &left, &top,
@@ -210,12 +325,12 @@ Run measure(XServer& x, const std::string& subject, const std::string& path,
 
     // Settled: the start-up frames are not part of any phase.
     auto t = clock_type::now() + 1s;
-    std::this_thread::sleep_until(t);
-    run.phases.push_back({"at rest", ns(t), ns(t + phaseLength)});
+    beginPhase("at rest", t);
     t += phaseLength;
     std::this_thread::sleep_until(t);
+    endPhase();
     if (withMotion) {
-        run.phases.push_back({"pointer moving", ns(t), ns(t + phaseLength)});
+        beginPhase("pointer moving", t);
         // 200 motion events a second, more than a common mouse reports, in circles of 2 s.
         for (auto at = t; at < t + phaseLength; at += 5ms) {
             std::this_thread::sleep_until(at);
@@ -223,9 +338,16 @@ Run measure(XServer& x, const std::string& subject, const std::string& path,
             movePointer(x.display, cx + static_cast<int>(std::lround(60 * std::cos(angle))),
                         cy + static_cast<int>(std::lround(60 * std::sin(angle))));
         }
+        std::this_thread::sleep_until(t + phaseLength);
+        endPhase();
         movePointer(x.display, cx, cy);
     }
+    if (presented)
+        run.presented = presented->finish();
 
+    // Wine's windows take keys only once they have the focus; there is no window manager to
+    // give it.
+    XSetInputFocus(x.display, window, RevertToPointerRoot, CurrentTime);
     const KeyCode escape = XKeysymToKeycode(x.display, XK_Escape);
     XTestFakeKeyEvent(x.display, escape, True, CurrentTime);
     XTestFakeKeyEvent(x.display, escape, False, CurrentTime);
@@ -236,8 +358,17 @@ Run measure(XServer& x, const std::string& subject, const std::string& path,
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         fail(subject + " ended abnormally (wait status " + std::to_string(status) + ")");
     run.usage = program.usage;
-    run.log = readLog(logPath);
+    if (!launch.swapLog.empty())
+        run.log = readLog(launch.swapLog);
     return run;
+}
+
+// A native subject with swapLog preloaded.
+Launch logged(const std::string& path, const std::string& shim, const std::string& logPath,
+              const std::vector<std::string>& extraEnv = {}) {
+    Launch launch{{path}, {"LD_PRELOAD=" + shim, "SWAPLOG_FILE=" + logPath}, logPath, ""};
+    launch.env.insert(launch.env.end(), extraEnv.begin(), extraEnv.end());
+    return launch;
 }
 
 double percentile(std::vector<double> values, double p) {
@@ -304,6 +435,71 @@ Figures figures(const Run& run, const Phase& phase) {
     return f;
 }
 
+// A run timed from the X server: when frames were presented, and the CPU time the program
+// (and its wineserver) used over the phase.
+struct Seen {
+    int frames = 0;
+    double fps = 0, medianMs = 0, p99Ms = 0, maxMs = 0, meanDevMs = 0, p99DevMs = 0;
+    double lateMedianMs = 0, lateP99Ms = 0, cpuPerFrameUs = 0, corePercent = 0,
+           serverCorePercent = NAN;
+};
+
+Seen seen(const Run& run, const Phase& phase) {
+    std::vector<std::int64_t> in;
+    for (const std::int64_t at : run.presented)
+        if (at >= phase.begin && at < phase.end)
+            in.push_back(at);
+    if (in.size() < 2)
+        fail(run.subject + " presented fewer than two frames " + phase.name);
+    Seen f;
+    f.frames = static_cast<int>(in.size());
+    std::vector<double> intervals, deviations;
+    for (size_t i = 1; i < in.size(); ++i) {
+        const double ms = static_cast<double>(in[i] - in[i - 1]) / 1e6;
+        intervals.push_back(ms);
+        deviations.push_back(std::fabs(ms - periodNs / 1e6));
+    }
+    // Each frame against the 20 ms grid of its stretch, through the least late frame there:
+    // how much later than its slot it came, which bounds how late the loop woke for it
+    // (drawing and presenting time varies too). After a frame that ran past the next deadline
+    // the schedule starts afresh, on another grid: a stretch ends at an interval of 1.5
+    // periods or more.
+    std::vector<double> lateness;
+    for (size_t first = 0; first < in.size();) {
+        size_t end = first + 1;
+        while (end < in.size() && (in[end] - in[end - 1]) * 2 < periodNs * 3)
+            ++end;
+        std::vector<double> offsets;
+        for (size_t i = first; i < end; ++i) {
+            const std::int64_t since = in[i] - in[first];
+            const std::int64_t slot = (since + periodNs / 2) / periodNs;
+            offsets.push_back(static_cast<double>(since - slot * periodNs) / 1e6);
+        }
+        const double least = *std::min_element(offsets.begin(), offsets.end());
+        for (const double offset : offsets)
+            lateness.push_back(offset - least);
+        first = end;
+    }
+    const double spanNs = static_cast<double>(in.back() - in.front());
+    const double frames = static_cast<double>(in.size() - 1);
+    f.fps = frames / (spanNs / 1e9);
+    f.medianMs = percentile(intervals, 50);
+    f.p99Ms = percentile(intervals, 99);
+    f.maxMs = *std::max_element(intervals.begin(), intervals.end());
+    f.meanDevMs = mean(deviations);
+    f.p99DevMs = percentile(deviations, 99);
+    f.lateMedianMs = percentile(lateness, 50);
+    f.lateP99Ms = percentile(lateness, 99);
+    const double phaseNs = static_cast<double>(phase.end - phase.begin);
+    const double cpuNs = static_cast<double>(phase.cpuEnd - phase.cpuBegin);
+    f.cpuPerFrameUs = cpuNs / static_cast<double>(in.size()) / 1e3;
+    f.corePercent = 100 * cpuNs / phaseNs;
+    if (phase.serverCpuBegin >= 0 && phase.serverCpuEnd >= 0)
+        f.serverCorePercent =
+            100 * static_cast<double>(phase.serverCpuEnd - phase.serverCpuBegin) / phaseNs;
+    return f;
+}
+
 // One row per 0.1 ms bin from 10 to 30 ms, one column of counts per series; intervals
 // outside the range fall into the end bins.
 void writeHistogram(const std::string& path, const std::vector<const Figures*>& series) {
@@ -353,11 +549,63 @@ std::string fixed(double v, int decimals) {
     return text;
 }
 
+// The native build and the Windows build under Wine, both timed from the X server.
+// OUTDIR receives each run's presentation times, one per line in ns, as native.dat and
+// wine.dat.
+void compareWithWine(XServer& x, const std::string& program, const std::string& wine,
+                     const std::string& exe, const std::string& prefix, const std::string& out) {
+    const Run native = measure(x, "springchain", {{program}, {}, "", ""}, true);
+    const Run windows =
+        measure(x, "springchain.exe under Wine",
+                {{wine, exe}, {"WINEPREFIX=" + prefix, "WINEDEBUG=-all"}, "", prefix}, true);
+    std::vector<std::pair<std::string, Seen>> columns;
+    for (const Run* run : {&native, &windows})
+        for (const Phase& phase : run->phases)
+            columns.emplace_back(run->subject + ", " + phase.name, seen(*run, phase));
+    for (const auto& [run, file] : {std::pair(&native, "/native.dat"), {&windows, "/wine.dat"}}) {
+        std::ofstream times(out + file);
+        for (const std::int64_t at : run->presented)
+            times << at << '\n';
+    }
+
+    std::printf("\n| 10 s each, seen from the X server |");
+    for (const auto& column : columns)
+        std::printf(" %s |", column.first.c_str());
+    std::printf("\n|---|");
+    for (size_t i = 0; i < columns.size(); ++i)
+        std::printf("---|");
+    std::printf("\n");
+    const auto row = [&](const char* label, auto value) {
+        std::printf("| %s |", label);
+        for (const auto& column : columns)
+            std::printf(" %s |", value(column.second).c_str());
+        std::printf("\n");
+    };
+    row("frames presented", [](const Seen& f) { return std::to_string(f.frames); });
+    row("mean fps", [](const Seen& f) { return fixed(f.fps, 3); });
+    row("frame interval median / p99 / max (ms)", [](const Seen& f) {
+        return fixed(f.medianMs, 2) + " / " + fixed(f.p99Ms, 2) + " / " + fixed(f.maxMs, 2);
+    });
+    row("abs(interval - 20 ms) mean / p99 (ms)",
+        [](const Seen& f) { return fixed(f.meanDevMs, 3) + " / " + fixed(f.p99DevMs, 3); });
+    row("lateness against the 20 ms schedule median / p99 (ms)",
+        [](const Seen& f) { return fixed(f.lateMedianMs, 3) + " / " + fixed(f.lateP99Ms, 3); });
+    row("CPU per frame, program's process (us)",
+        [](const Seen& f) { return fixed(f.cpuPerFrameUs, 0); });
+    row("CPU, program's process, % of one core",
+        [](const Seen& f) { return fixed(f.corePercent, 2); });
+    row("CPU, wineserver, % of one core", [](const Seen& f) {
+        return std::isnan(f.serverCorePercent) ? std::string("-") : fixed(f.serverCorePercent, 2);
+    });
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
-    if (argc != 5) {
-        std::fputs("usage: framePacing SPRINGCHAIN BAREGLX SWAPLOG.so OUTDIR\n", stderr);
+    if (argc != 5 && argc != 8) {
+        std::fputs("usage: framePacing SPRINGCHAIN BAREGLX SWAPLOG.so OUTDIR "
+                   "[WINE SPRINGCHAIN.EXE WINEPREFIX]\n",
+                   stderr);
         return 2;
     }
     const std::string program = argv[1], bare = argv[2], shim = argv[3], out = argv[4];
@@ -371,19 +619,22 @@ int main(int argc, char* argv[]) {
 
     std::vector<Run> runs;
     for (const Subject& s : subjects)
-        runs.push_back(measure(x, s.name, s.path, shim, out + "/" + s.file + ".log", true));
+        runs.push_back(measure(x, s.name, logged(s.path, shim, out + "/" + s.file + ".log"), true));
     // The rasteriser without its worker threads: what their wake-ups cost.
     std::vector<Run> unthreaded;
     for (const Subject& s : subjects)
-        unthreaded.push_back(measure(x, s.name, s.path, shim,
-                                     out + "/" + s.file + "-unthreaded.log", false,
-                                     {"LP_NUM_THREADS=0"}));
+        unthreaded.push_back(measure(
+            x, s.name,
+            logged(s.path, shim, out + "/" + s.file + "-unthreaded.log", {"LP_NUM_THREADS=0"}),
+            false));
     // Every 100th frame held back by 70 ms, more than three periods.
     const size_t every = 100;
     std::vector<Run> slow;
     for (const Subject& s : subjects)
-        slow.push_back(measure(x, s.name, s.path, shim, out + "/" + s.file + "-slow.log", false,
-                               {"SWAPLOG_SLOW_EVERY=" + std::to_string(every)}));
+        slow.push_back(measure(x, s.name,
+                               logged(s.path, shim, out + "/" + s.file + "-slow.log",
+                                      {"SWAPLOG_SLOW_EVERY=" + std::to_string(every)}),
+                               false));
 
     std::vector<std::pair<std::string, Figures>> columns;
     for (size_t phase = 0; phase < 2; ++phase)
@@ -455,6 +706,8 @@ int main(int argc, char* argv[]) {
                 programRest.mainInstructionsPerFrame - bareRest.mainInstructionsPerFrame,
                 programMoving.mainInstructionsPerFrame - bareMoving.mainInstructionsPerFrame,
                 programRest.corePercent - bareRest.corePercent);
+    if (argc == 8)
+        compareWithWine(x, program, argv[5], argv[6], argv[7], out);
     // Out before exit handling, which the sanitizer build's leak check can still fail.
     std::fflush(stdout);
     return 0;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds what is needed, then measures frame pacing and cost in a private Xvfb: prints the
-# table and the micro-benchmarks, and writes docs/frame-intervals.png. Takes about two
-# minutes. BUILD_DIR picks the build folder (default build-bench).
+# tables and the micro-benchmarks, and writes docs/frame-intervals.png. Takes about three
+# minutes. BUILD_DIR picks the build folder (default build-bench); the Windows build under Wine
+# is springchain.exe from a cross build in build-win, or SPRINGCHAIN_WINDOWS_EXE if set.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh build test bench
@@ -9,10 +10,26 @@ scripts/install-deps.sh build test bench
 build=${BUILD_DIR:-build-bench}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$(nproc)" --target springchain bareGlx swapLog framePacing microBench >/dev/null
+exe=${SPRINGCHAIN_WINDOWS_EXE:-}
+if [ -z "$exe" ]; then
+    cmake -S . -B build-win --toolchain cmake/mingw-w64-x86_64.cmake >/dev/null
+    cmake --build build-win -j"$(nproc)" >/dev/null
+    exe=$PWD/build-win/springchain.exe
+fi
+# A prefix of the bench's own, kept between runs. Made with no display, so that no dialog
+# shows anywhere; its wineserver is then ended, as the desktop it made has no display either.
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+prefix=$(cd "$build" && pwd)/wine-prefix
+if [ ! -f "$prefix/system.reg" ]; then
+    rm -rf "$prefix"
+    WINEPREFIX=$prefix DISPLAY= wineboot -i >"$prefix.log" 2>&1 || { cat "$prefix.log" >&2; exit 1; }
+fi
+WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
 
 out=$(mktemp -d)
 xvfb=
 cleanup() {
+    WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
     [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
     rm -rf "$out"
 }
@@ -27,10 +44,10 @@ done
 [ -s "$out/display" ] || { echo "bench: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=:$(head -n1 "$out/display")
 
-echo "$(nproc) cores, load average $(cut -d" " -f1-3 /proc/loadavg), $(uname -sr), Mesa $(dpkg-query -W -f='${Version}' libgl1-mesa-dri 2>/dev/null || echo '?'), Xvfb"
+echo "$(nproc) cores, load average $(cut -d" " -f1-3 /proc/loadavg), $(uname -sr), Mesa $(dpkg-query -W -f='${Version}' libgl1-mesa-dri 2>/dev/null || echo '?'), Xvfb, $(wine --version)"
 echo
 "$build/bench/framePacing" "$build/springchain" "$build/bench/bareGlx" \
-    "$build/bench/libswapLog.so" "$out"
+    "$build/bench/libswapLog.so" "$out" "$(command -v wine)" "$exe" "$prefix"
 echo
 "$build/bench/microBench" --benchmark_min_time=0.5 2>&1 | grep -v '^\*\*\*WARNING'
 

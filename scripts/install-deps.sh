@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian/Ubuntu packages that are missing for the given purposes:
 #   build  - compile the program
-#   test   - also build and run the tests (a virtual X server, input and pixel tools, and
-#            Clang with its sanitizer runtimes, which clang alone does not bring)
+#   test   - also build and run the tests (a virtual X server, input and pixel tools,
+#            Clang with its sanitizer runtimes, which clang alone does not bring, and what
+#            windows brings)
 #   bench  - also plot the benchmarks' figures
 #   windows - cross-build springchain.exe with MinGW-w64 and run it under Wine
 set -euo pipefail
@@ -11,6 +12,8 @@ build=(g++ make cmake pkg-config freeglut3-dev libgl-dev libglx-dev libx11-dev l
 test=(libgtest-dev libbenchmark-dev libxtst-dev libxdamage-dev xvfb xauth clang libclang-rt-dev)
 bench=(gnuplot-nox)
 windows=(cmake g++-mingw-w64-x86-64 wine wine64)
+# The Windows build is tested too, under Wine (64-bit only: no wine32, no i386).
+test+=("${windows[@]}")
 
 wanted=()
 for purpose in "$@"; do

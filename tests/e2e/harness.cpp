@@ -65,20 +65,38 @@ template <typename Condition> bool pollUntil(Condition condition, Clock::duratio
 
 } // namespace
 
-Process::Process(const std::string& path, const std::vector<std::string>& args,
-                 const std::vector<std::string>& env, const std::vector<std::string>& unset) {
+Launcher underWine(const std::string& wine, const std::string& prefix, const std::string& exe) {
+    // No Mono or Gecko installer and no desktop menu entries, should the prefix have to be made
+    // on the spot.
+    return {{wine, exe},
+            {"WINEPREFIX=" + prefix, "WINEDEBUG=-all",
+             "WINEDLLOVERRIDES=mscoree,mshtml=;winemenubuilder.exe=d"}};
+}
+
+Process::Process(const Launcher& launcher, const std::vector<std::string>& args,
+                 const std::vector<std::string>& extraEnv, const std::vector<std::string>& unset) {
+    // The caller's entries replace the launcher's, which replace those inherited.
+    std::vector<std::string> env = extraEnv;
+    const auto namedIn = [](const std::vector<std::string>& entries, const std::string& entry) {
+        const std::string variable = name(entry);
+        return std::any_of(entries.begin(), entries.end(),
+                           [&](const std::string& e) { return name(e) == variable; });
+    };
+    for (const auto& entry : launcher.env)
+        if (!namedIn(env, entry))
+            env.push_back(entry);
     std::vector<std::string> environment;
-    for (char** entry = environ; *entry; ++entry) {
-        const std::string variable = name(*entry);
-        const auto replaced = [&](const std::string& e) { return name(e) == variable; };
-        if (std::find(unset.begin(), unset.end(), variable) == unset.end() &&
-            std::none_of(env.begin(), env.end(), replaced))
+    for (char** entry = environ; *entry; ++entry)
+        if (std::find(unset.begin(), unset.end(), name(*entry)) == unset.end() &&
+            !namedIn(env, *entry))
             environment.emplace_back(*entry);
-    }
     environment.insert(environment.end(), env.begin(), env.end());
 
     // Built before the fork: the child only execs.
-    std::vector<char*> argv{const_cast<char*>(path.c_str())};
+    const std::string& path = launcher.command.front();
+    std::vector<char*> argv;
+    for (const auto& word : launcher.command)
+        argv.push_back(const_cast<char*>(word.c_str()));
     for (const auto& arg : args)
         argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
@@ -230,8 +248,27 @@ void XServer::movePointerTo(int x, int y) {
 ProgramWindow::ProgramWindow(XServer& server, Process& program)
     : server_(server), program_(program) {
     Display* const dpy = server_.display();
-    // Xvfb has no other clients and no window manager: the program's window is the only
-    // viewable child of the root.
+    // Xvfb has no window manager, so top-level windows are children of the root. Wine maps
+    // helper windows of its own there too, 1x1 and override-redirect; the program's window
+    // is the one a window manager would manage, and carries the program's pid where the
+    // toolkit sets one.
+    const Atom pidAtom = XInternAtom(dpy, "_NET_WM_PID", False);
+    const auto ownPid = [&](Window w) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(dpy, w, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count,
+                               &after, &data) != Success)
+            return false;
+        const bool matches = type == None || (format == 32 && count == 1 &&
+                                              *reinterpret_cast<const unsigned long*>(data) ==
+                                                  static_cast<unsigned long>(program_.pid()));
+        if (data)
+            XFree(data);
+        return matches;
+    };
     const bool found = program_.waitFor([&] {
         Window root = 0;
         Window parent = 0;
@@ -242,7 +279,8 @@ ProgramWindow::ProgramWindow(XServer& server, Process& program)
         for (unsigned int i = 0; i < count && !window_; ++i) {
             XWindowAttributes attributes;
             if (XGetWindowAttributes(dpy, children[i], &attributes) &&
-                attributes.map_state == IsViewable)
+                attributes.map_state == IsViewable && !attributes.override_redirect &&
+                ownPid(children[i]))
                 window_ = children[i];
         }
         XFree(children);

@@ -22,13 +22,28 @@ using Clock = std::chrono::steady_clock;
 // Generous: CI machines may have two cores shared with other jobs.
 constexpr Clock::duration defaultTimeout = 20s;
 
+// How to start a program: the words in front of its own arguments, and what to add to its
+// environment. A native build is its own command; a Windows build runs under Wine.
+struct Launcher {
+    std::vector<std::string> command;
+    std::vector<std::string> env;
+};
+
+// springchain.exe or another Windows program under Wine, in the given prefix and with Wine's
+// own logging off, so that what reaches stderr is the program's.
+Launcher underWine(const std::string& wine, const std::string& prefix, const std::string& exe);
+
 // A child process with its standard output and error captured. Killed if still running
-// when destroyed.
+// when destroyed. Its pid is the program's own: Wine runs a Windows program in the process
+// it was started as.
 class Process {
   public:
     // unset: environment variables to remove; env: NAME=value entries to add or replace.
-    Process(const std::string& path, const std::vector<std::string>& args,
+    Process(const Launcher& launcher, const std::vector<std::string>& args,
             const std::vector<std::string>& env = {}, const std::vector<std::string>& unset = {});
+    Process(const std::string& path, const std::vector<std::string>& args,
+            const std::vector<std::string>& env = {}, const std::vector<std::string>& unset = {})
+        : Process(Launcher{{path}, {}}, args, env, unset) {}
     ~Process();
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
@@ -111,7 +126,7 @@ class XServer {
 // The program's top-level window as a user sees it.
 class ProgramWindow {
   public:
-    // Waits for the window of the only client to be mapped.
+    // Waits for the program's top-level window to be mapped.
     ProgramWindow(XServer& server, Process& program);
     ~ProgramWindow();
     ProgramWindow(const ProgramWindow&) = delete;

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include "chainProgram.h"
 #include "harness.h"
 
 using namespace e2e;
@@ -18,10 +19,10 @@ class Springchain : public ::testing::Test {
   protected:
     // Opens the program's window and waits until it is drawing frames and taking input.
     void start(const std::vector<std::string>& args = {},
-               const std::string& path = SPRINGCHAIN_EXECUTABLE) {
+               const Launcher& launcher = chainProgram()) {
         // Out of the window's way for good, so that nothing moves the chain unasked.
         server.movePointerTo(1279, 1023);
-        program.emplace(path, args, server.clientEnvironment());
+        program.emplace(launcher, args, server.clientEnvironment());
         window.emplace(server, *program);
         ASSERT_EQ(waitUntilChainShows(*program, *window), "");
     }
@@ -71,15 +72,6 @@ TEST_F(Springchain, OpensA200By200WindowWithAGreyBackground) {
         EXPECT_TRUE(isGrey(pixel, 204, 0)) << "(" << x << ", " << y << ") reads (" << pixel.r
                                            << ", " << pixel.g << ", " << pixel.b << ")";
     }
-}
-
-// Untitled, so task bars fall back on the class hint to name it.
-TEST_F(Springchain, HasAnEmptyTitleAndNamesItselfByItsClassHint) {
-    ASSERT_NO_FATAL_FAILURE(start());
-    const ProgramWindow::Names names = window->names();
-    EXPECT_EQ(names.title, "");
-    EXPECT_EQ(names.instance, "springchain");
-    EXPECT_EQ(names.className, "Springchain");
 }
 
 TEST_F(Springchain, HangsFromTheTopLeftCornerBeforeThePointerMoves) {
@@ -139,12 +131,25 @@ TEST_F(Springchain, ArgumentsChangeNothing) {
     EXPECT_EQ(endStatus(), "exited with 0");
 }
 
+// The native build's own: under Wine, Wine names the window after the executable, and
+// the Windows build is not installed.
+#ifndef WINE_PREFIX
+// Untitled, so task bars fall back on the class hint to name it.
+TEST_F(Springchain, HasAnEmptyTitleAndNamesItselfByItsClassHint) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const ProgramWindow::Names names = window->names();
+    EXPECT_EQ(names.title, "");
+    EXPECT_EQ(names.instance, "springchain");
+    EXPECT_EQ(names.className, "Springchain");
+}
+
 TEST_F(Springchain, RunsFromWhereItIsInstalled) {
-    ASSERT_NO_FATAL_FAILURE(start({}, INSTALLED_EXECUTABLE));
+    ASSERT_NO_FATAL_FAILURE(start({}, {{INSTALLED_EXECUTABLE}, {}}));
     EXPECT_TRUE(settlesAt(0, 0));
     window->pressKey(XK_Escape);
     EXPECT_EQ(endStatus(), "exited with 0");
 }
+#endif
 
 enum class Ending { escape, closeRequest };
 
@@ -183,13 +188,17 @@ void PrintTo(const Environment& environment, std::ostream* out) {
 
 class SpringchainWithoutDisplay : public ::testing::TestWithParam<Environment> {};
 
-TEST_P(SpringchainWithoutDisplay, SaysSoNamingDisplayAndFails) {
-    Process program(SPRINGCHAIN_EXECUTABLE, {}, GetParam().set, GetParam().unset);
+TEST_P(SpringchainWithoutDisplay, SaysSoAndFails) {
+    Process program(chainProgramWithoutDisplay(), {}, GetParam().set, GetParam().unset);
     const std::optional<int> status = program.waitExit();
     ASSERT_TRUE(status) << "still running";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0) << describeStatus(*status);
     const std::string& err = program.err();
-    EXPECT_NE(err.find("DISPLAY"), std::string::npos) << err;
+    // Only the X program knows of the variable: to a Windows one under Wine, the window
+    // cannot be made.
+    if (!windowsBuild) {
+        EXPECT_NE(err.find("DISPLAY"), std::string::npos) << err;
+    }
     EXPECT_EQ(err.find('\n'), err.size() - 1) << "not one line: " << err;
     EXPECT_EQ(program.out(), "");
 }

@@ -1,5 +1,6 @@
 // The real program and a toolkit test program under faults of their X server: endings that
-// pile up, signals, the display going away, and swap control that fails.
+// pile up, signals, no usable OpenGL, the display going away, and swap control that fails.
+// The suite for the Windows build under Wine runs those that concern the program itself.
 
 #include <X11/keysym.h>
 #include <csignal>
@@ -11,6 +12,7 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include "chainProgram.h"
 #include "harness.h"
 
 using namespace e2e;
@@ -20,9 +22,9 @@ namespace {
 class Faults : public ::testing::Test {
   protected:
     // Starts the program and waits until it is drawing frames.
-    void start(const std::string& path, const std::vector<std::string>& args = {}) {
+    void start(const Launcher& launcher, const std::vector<std::string>& args = {}) {
         server->movePointerTo(1279, 1023);
-        program.emplace(path, args, server->clientEnvironment());
+        program.emplace(launcher, args, server->clientEnvironment());
         window.emplace(*server, *program);
         ASSERT_TRUE(window->waitFrames(3)) << "no frames; stderr: " << program->err();
     }
@@ -64,7 +66,7 @@ TEST_F(Faults, EndingsThatPileUpEndWithStatusZero) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_NO_FATAL_FAILURE(start(SPRINGCHAIN_EXECUTABLE));
+        ASSERT_NO_FATAL_FAILURE(start(chainProgram()));
         c.send(*window);
         const auto end = waitEnd(Clock::now());
         ASSERT_TRUE(end) << "still running";
@@ -75,40 +77,78 @@ TEST_F(Faults, EndingsThatPileUpEndWithStatusZero) {
     }
 }
 
-// Ended by the signal itself, as if uncaught, so that a shell or a supervisor sees why.
+// Ended by the signal itself, as if uncaught, so that a shell or a supervisor sees why. Under
+// Wine, SIGINT reaches a Windows program as Ctrl-C, which ends it with Windows' status for
+// that, STATUS_CONTROL_C_EXIT (0xC000013A), of which a Unix parent sees the low byte; SIGTERM
+// ends it by the signal before the program sees anything.
 TEST_F(Faults, SignalsEndTheProgramPromptlyByTheSignal) {
-    for (const int number : {SIGINT, SIGTERM}) {
-        SCOPED_TRACE(strsignal(number));
-        ASSERT_NO_FATAL_FAILURE(start(SPRINGCHAIN_EXECUTABLE));
+    const struct {
+        int number;
+        std::string status;
+    } cases[] = {
+        {SIGINT, windowsBuild ? "exited with " + std::to_string(0xC000013A & 0xFF)
+                              : "killed by signal " + std::to_string(SIGINT)},
+        {SIGTERM, "killed by signal " + std::to_string(SIGTERM)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(strsignal(c.number));
+        ASSERT_NO_FATAL_FAILURE(start(chainProgram()));
         const Clock::time_point sent = Clock::now();
-        program->signal(number);
+        program->signal(c.number);
         const auto end = waitEnd(sent);
         ASSERT_TRUE(end) << "still running";
-        EXPECT_TRUE(WIFSIGNALED(end->first) && WTERMSIG(end->first) == number &&
-                    !WCOREDUMP(end->first))
-            << describeStatus(end->first);
+        EXPECT_EQ(describeStatus(end->first), c.status);
         EXPECT_LT(end->second, 1.0);
         EXPECT_EQ(program->err(), "");
         stop();
     }
 }
 
+#ifdef WINE_PREFIX
+// A display with indirect rendering only, for which Wine has no pixel format, and an OpenGL
+// library that does not load.
+TEST_F(Faults, NoUsableOpenGLEndsTheProgramWithOneLineAndStatusOne) {
+    const struct {
+        const char* name;
+        std::string env;
+    } cases[] = {
+        {"indirect rendering only", "LIBGL_ALWAYS_INDIRECT=1"},
+        {"a broken libGL", "LD_LIBRARY_PATH=" BROKEN_GL_DIRECTORY},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> env = server->clientEnvironment();
+        env.push_back(c.env);
+        Process failing(chainProgram(), {}, env);
+        const std::optional<int> status = failing.waitExit();
+        ASSERT_TRUE(status) << "still running";
+        EXPECT_EQ(describeStatus(*status), "exited with 1");
+        const std::string& err = failing.err();
+        EXPECT_NE(err.find("OpenGL"), std::string::npos) << err;
+        EXPECT_EQ(err.find('\n'), err.size() - 1) << "not one line: " << err;
+        EXPECT_EQ(failing.out(), "");
+    }
+}
+#else
+// X faults and the native fault program. Under Wine, the X connection is Wine's: losing it ends
+// the process with Xlib's own report, whatever the program does.
+
 TEST_F(Faults, LosingTheDisplayEndsTheProgramWithinASecondSayingSo) {
     const struct {
-        const char* path;
+        Launcher launcher;
         std::vector<std::string> args;
         const char* name;
         const char* out;
     } cases[] = {
-        {SPRINGCHAIN_EXECUTABLE, {}, "springchain", ""},
+        {chainProgram(), {}, "springchain", ""},
         // An exit callback that reshapes and draws must not reach X or GL.
-        {FAULT_PROGRAM, {"exit-draws"}, "faultProgram", "[exit] GL calls 0\n"},
+        {{{FAULT_PROGRAM}, {}}, {"exit-draws"}, "faultProgram", "[exit] GL calls 0\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (!server)
             server.emplace();
-        ASSERT_NO_FATAL_FAILURE(start(c.path, c.args));
+        ASSERT_NO_FATAL_FAILURE(start(c.launcher, c.args));
         window.reset(); // it speaks to the server too
         const Clock::time_point lost = Clock::now();
         server->stop();
@@ -126,7 +166,7 @@ TEST_F(Faults, LosingTheDisplayEndsTheProgramWithinASecondSayingSo) {
 // Another client (xkill's gentler cousins, a confused window manager) destroys the window
 // under the running program: its next swap is refused.
 TEST_F(Faults, AWindowDestroyedByAnotherClientEndsTheProgramSayingSo) {
-    ASSERT_NO_FATAL_FAILURE(start(SPRINGCHAIN_EXECUTABLE));
+    ASSERT_NO_FATAL_FAILURE(start(chainProgram()));
     const Window id = window->id();
     window.reset();
     XDestroyWindow(server->display(), id);
@@ -145,7 +185,7 @@ TEST_F(Faults, AWindowDestroyedByAnotherClientEndsTheProgramSayingSo) {
 TEST_F(Faults, FramesKeepToTheTargetRateWhateverSwapControlDoes) {
     for (const char* offered : {"none", "ext", "mesa", "sgi"}) {
         SCOPED_TRACE(offered);
-        ASSERT_NO_FATAL_FAILURE(start(FAULT_PROGRAM, {"swap", offered}));
+        ASSERT_NO_FATAL_FAILURE(start({{FAULT_PROGRAM}, {}}, {"swap", offered}));
         const auto end = waitEnd(Clock::now());
         ASSERT_TRUE(end) << "still running";
         EXPECT_EQ(describeStatus(end->first), "exited with 0");
@@ -161,5 +201,6 @@ TEST_F(Faults, FramesKeepToTheTargetRateWhateverSwapControlDoes) {
         stop();
     }
 }
+#endif
 
 } // namespace
