@@ -29,7 +29,13 @@ const char* programName() {
     return program_invocation_short_name;
 }
 
+// Set once the program is ending on a fault it has said: exit handling may meet X errors
+// that follow from it, such as the reply to a context that could not be made, and one line
+// is enough.
+bool failing = false;
+
 [[noreturn]] void fail(const char* message) {
+    failing = true;
     std::fprintf(stderr, "%s: %s\n", programName(), message);
     std::exit(1);
 }
@@ -91,16 +97,14 @@ int ignoreError(Display*, XErrorEvent*) {
 // An X request the server refused, say because another client destroyed the window: said
 // in one line, instead of Xlib's report, before ending as Xlib would.
 int onXError(Display* connection, XErrorEvent* event) {
-    // Exit handling may meet the same fault again on its way out; once is enough to say.
-    static bool ending = false;
-    if (ending)
+    if (failing)
         return 0;
-    ending = true;
     char text[128];
     XGetErrorText(connection, event->error_code, text, sizeof text);
-    std::fprintf(stderr, "%s: the X server refused a request: %s (request %d.%d)\n", programName(),
-                 text, event->request_code, event->minor_code);
-    std::exit(1);
+    char message[256];
+    std::snprintf(message, sizeof message, "the X server refused a request: %s (request %d.%d)",
+                  text, event->request_code, event->minor_code);
+    fail(message);
 }
 
 // The title is left empty, so window managers and task bars name the window by its class
@@ -161,6 +165,10 @@ void ofAppGlutWindow::setupOpenGL(int w, int h, int screenMode) {
 
     instance = this;
     glutInitErrorFunc(onGlutError);
+    // Before GLUT opens the display, so that a fault while it makes the window and its
+    // context is said the same way as any later one.
+    XSetIOErrorHandler(onDisplayLost);
+    XSetErrorHandler(onXError);
     // The program's own arguments are not GLUT's to interpret.
     char arg0[] = "springchain";
     char* argv[] = {arg0, nullptr};
@@ -190,8 +198,6 @@ void ofAppGlutWindow::setupOpenGL(int w, int h, int screenMode) {
     display = glXGetCurrentDisplay();
     if (!display)
         fail("no OpenGL context could be made current on the X display");
-    XSetIOErrorHandler(onDisplayLost);
-    XSetErrorHandler(onXError);
     setClassHint(display, glXGetCurrentDrawable());
     // The loop sleeps to each frame's deadline; the kernel's default 50 us of timer slack
     // would be added to every wake-up. Set after the driver started its threads, so it

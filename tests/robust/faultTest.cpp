@@ -104,17 +104,18 @@ TEST_F(Faults, SignalsEndTheProgramPromptlyByTheSignal) {
     }
 }
 
-#ifdef WINE_PREFIX
-// A display with indirect rendering only, for which Wine has no pixel format, and an OpenGL
-// library that does not load.
+// A display with indirect rendering only, on which no context can be made; and, under Wine,
+// an OpenGL library that does not load (a native program would not even start: the dynamic
+// loader refuses it).
 TEST_F(Faults, NoUsableOpenGLEndsTheProgramWithOneLineAndStatusOne) {
-    const struct {
+    struct Case {
         const char* name;
         std::string env;
-    } cases[] = {
-        {"indirect rendering only", "LIBGL_ALWAYS_INDIRECT=1"},
-        {"a broken libGL", "LD_LIBRARY_PATH=" BROKEN_GL_DIRECTORY},
     };
+    std::vector<Case> cases = {{"indirect rendering only", "LIBGL_ALWAYS_INDIRECT=1"}};
+#ifdef BROKEN_GL_DIRECTORY
+    cases.push_back({"a broken libGL", "LD_LIBRARY_PATH=" BROKEN_GL_DIRECTORY});
+#endif
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> env = server->clientEnvironment();
@@ -129,7 +130,8 @@ TEST_F(Faults, NoUsableOpenGLEndsTheProgramWithOneLineAndStatusOne) {
         EXPECT_EQ(failing.out(), "");
     }
 }
-#else
+
+#ifndef WINE_PREFIX
 // X faults and the native fault program. Under Wine, the X connection is Wine's: losing it ends
 // the process with Xlib's own report, whatever the program does.
 
