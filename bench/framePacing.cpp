@@ -549,6 +549,27 @@ std::string fixed(double v, int decimals) {
     return text;
 }
 
+// Markdown tables with a column for each run and phase, figures of type F.
+template <typename F> using Columns = std::vector<std::pair<std::string, F>>;
+
+template <typename F> void printTableHead(const char* title, const Columns<F>& columns) {
+    std::printf("| %s |", title);
+    for (const auto& column : columns)
+        std::printf(" %s |", column.first.c_str());
+    std::printf("\n|---|");
+    for (size_t i = 0; i < columns.size(); ++i)
+        std::printf("---|");
+    std::printf("\n");
+}
+
+template <typename F, typename Value>
+void printTableRow(const Columns<F>& columns, const char* label, Value value) {
+    std::printf("| %s |", label);
+    for (const auto& column : columns)
+        std::printf(" %s |", value(column.second).c_str());
+    std::printf("\n");
+}
+
 // The native build and the Windows build under Wine, both timed from the X server.
 // OUTDIR receives each run's presentation times, one per line in ns, as native.dat and
 // wine.dat.
@@ -568,19 +589,9 @@ void compareWithWine(XServer& x, const std::string& program, const std::string& 
             times << at << '\n';
     }
 
-    std::printf("\n| 10 s each, seen from the X server |");
-    for (const auto& column : columns)
-        std::printf(" %s |", column.first.c_str());
-    std::printf("\n|---|");
-    for (size_t i = 0; i < columns.size(); ++i)
-        std::printf("---|");
     std::printf("\n");
-    const auto row = [&](const char* label, auto value) {
-        std::printf("| %s |", label);
-        for (const auto& column : columns)
-            std::printf(" %s |", value(column.second).c_str());
-        std::printf("\n");
-    };
+    printTableHead("10 s each, seen from the X server", columns);
+    const auto row = [&](const char* label, auto value) { printTableRow(columns, label, value); };
     row("frames presented", [](const Seen& f) { return std::to_string(f.frames); });
     row("mean fps", [](const Seen& f) { return fixed(f.fps, 3); });
     row("frame interval median / p99 / max (ms)", [](const Seen& f) {
@@ -647,20 +658,8 @@ int main(int argc, char* argv[]) {
         columns.emplace_back(run.subject + ", at rest, LP_NUM_THREADS=0",
                              figures(run, run.phases[0]));
 
-    auto row = [&](const char* label, auto value) {
-        std::printf("| %s |", label);
-        for (const auto& column : columns)
-            std::printf(" %s |", value(column.second).c_str());
-        std::printf("\n");
-    };
-
-    std::printf("| 10 s each |");
-    for (const auto& column : columns)
-        std::printf(" %s |", column.first.c_str());
-    std::printf("\n|---|");
-    for (size_t i = 0; i < columns.size(); ++i)
-        std::printf("---|");
-    std::printf("\n");
+    const auto row = [&](const char* label, auto value) { printTableRow(columns, label, value); };
+    printTableHead("10 s each", columns);
     row("frames drawn", [](const Figures& f) { return std::to_string(f.frames); });
     row("mean fps", [](const Figures& f) { return fixed(f.fps, 3); });
     row("frame interval median / p99 / max (ms)", [](const Figures& f) {

@@ -1,6 +1,7 @@
 #include "glRenderer.h"
 
 #include <GL/gl.h>
+#include <cstring>
 
 void ofGLRenderer::beginFrame(int width, int height, ofColor background) {
     glViewport(0, 0, width, height);
@@ -41,4 +42,15 @@ void ofGLRenderer::drawLine(ofPoint from, ofPoint to, ofColor color) {
     glVertexPointer(2, GL_FLOAT, sizeof(ofPoint), ends);
     glDrawArrays(GL_LINES, 0, 2);
     glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+bool ofHasExtension(const char* list, const char* name) {
+    const size_t length = std::strlen(name);
+    for (const char* p = list; p && (p = std::strstr(p, name)) != nullptr; p += length) {
+        const bool starts = p == list || p[-1] == ' ';
+        const bool ends = p[length] == ' ' || p[length] == '\0';
+        if (starts && ends)
+            return true;
+    }
+    return false;
 }

@@ -10,3 +10,6 @@ class ofGLRenderer : public ofRenderer {
     void drawPolygon(const std::vector<ofPoint>& points, ofColor color, bool filled) override;
     void drawLine(ofPoint from, ofPoint to, ofColor color) override;
 };
+
+// Whether a space-separated extension list, such as GLX's or WGL's, names this one whole.
+bool ofHasExtension(const char* list, const char* name);

@@ -118,17 +118,6 @@ void setClassHint(Display* connection, Window window) {
     XSetClassHint(connection, window, &hint);
 }
 
-bool hasExtension(const char* list, const char* name) {
-    const size_t length = std::strlen(name);
-    for (const char* p = list; p && (p = std::strstr(p, name)) != nullptr; p += length) {
-        const bool starts = p == list || p[-1] == ' ';
-        const bool ends = p[length] == ' ' || p[length] == '\0';
-        if (starts && ends)
-            return true;
-    }
-    return false;
-}
-
 template <typename Proc> Proc glxProc(const char* name) {
     return reinterpret_cast<Proc>(glXGetProcAddress(reinterpret_cast<const GLubyte*>(name)));
 }
@@ -276,13 +265,13 @@ void ofAppGlutWindow::setVerticalSync(bool on) {
     const int interval = on ? 1 : 0;
     XSync(display, False);
     const auto previous = XSetErrorHandler(ignoreError);
-    if (hasExtension(extensions, "GLX_EXT_swap_control")) {
+    if (ofHasExtension(extensions, "GLX_EXT_swap_control")) {
         if (auto set = glxProc<PFNGLXSWAPINTERVALEXTPROC>("glXSwapIntervalEXT"))
             set(display, glXGetCurrentDrawable(), interval);
-    } else if (hasExtension(extensions, "GLX_MESA_swap_control")) {
+    } else if (ofHasExtension(extensions, "GLX_MESA_swap_control")) {
         if (auto set = glxProc<PFNGLXSWAPINTERVALMESAPROC>("glXSwapIntervalMESA"))
             set(static_cast<unsigned>(interval));
-    } else if (hasExtension(extensions, "GLX_SGI_swap_control") && on) {
+    } else if (ofHasExtension(extensions, "GLX_SGI_swap_control") && on) {
         if (auto set = glxProc<PFNGLXSWAPINTERVALSGIPROC>("glXSwapIntervalSGI"))
             set(interval);
     }

@@ -88,17 +88,6 @@ HANDLE makeTimer() {
     return CreateWaitableTimerW(nullptr, FALSE, nullptr);
 }
 
-bool hasExtension(const char* list, const char* name) {
-    const size_t length = std::strlen(name);
-    for (const char* p = list; p && (p = std::strstr(p, name)) != nullptr; p += length) {
-        const bool starts = p == list || p[-1] == ' ';
-        const bool ends = p[length] == ' ' || p[length] == '\0';
-        if (starts && ends)
-            return true;
-    }
-    return false;
-}
-
 // Some drivers answer an unknown name with a small number instead of null.
 template <typename Proc> Proc wglProc(const char* name) {
     const PROC proc = wglGetProcAddress(name);
@@ -419,7 +408,7 @@ void ofAppWin32Window::setVerticalSync(bool on) {
         extensions = arb(dc);
     else if (const auto ext = wglProc<ExtensionsEXT>("wglGetExtensionsStringEXT"))
         extensions = ext();
-    if (!hasExtension(extensions, "WGL_EXT_swap_control"))
+    if (!ofHasExtension(extensions, "WGL_EXT_swap_control"))
         return;
     if (const auto set = wglProc<SwapInterval>("wglSwapIntervalEXT"))
         set(on ? 1 : 0);

@@ -95,6 +95,27 @@ TEST(Graphics, FillModeChoosesFilledOrOutline) {
     EXPECT_TRUE(window.recorder.calls[2].filled);
 }
 
+// Swap control is only asked of a driver that names it whole: a longer name that starts the
+// same is another extension.
+TEST(Graphics, AnExtensionIsFoundOnlyByItsWholeName) {
+    const struct {
+        const char* list;
+        bool found;
+    } cases[] = {
+        {"GLX_EXT_swap_control", true},
+        {"GLX_ARB_create_context GLX_EXT_swap_control GLX_MESA_query_renderer", true},
+        {"GLX_ARB_create_context GLX_EXT_swap_control", true},
+        {"GLX_EXT_swap_control_tear", false},
+        {"GLX_EXT_swap_control_tear GLX_EXT_swap_control", true},
+        {"XGLX_EXT_swap_control", false},
+        {"", false},
+        {nullptr, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ofHasExtension(c.list, "GLX_EXT_swap_control"), c.found)
+            << (c.list ? c.list : "no list");
+}
+
 TEST_F(ToolkitTest, SetupAndUpdateRunOnceBeforeFramesOfUpdateThenDraw) {
     EXPECT_EQ(log, "setup update ");
     window.runFrames(2);
