@@ -101,9 +101,20 @@ class Child {
     rusage usage{};
 };
 
+// Other clients' windows, Wine's short-lived helpers among them, may go between the query of
+// the window tree and the look at each window: that error only says the window is gone.
+int onXError(Display* display, XErrorEvent* event) {
+    if (event->error_code == BadWindow || event->error_code == BadDrawable)
+        return 0;
+    char text[128];
+    XGetErrorText(display, event->error_code, text, sizeof text);
+    fail(std::string("X error: ") + text);
+}
+
 // The X server named by DISPLAY, for finding the subject's window and moving the pointer.
 struct XServer {
     XServer() : display(XOpenDisplay(nullptr)) {
+        XSetErrorHandler(onXError);
         if (!display)
             fail("cannot open the X display named by DISPLAY");
     }
