@@ -1,0 +1,70 @@
+// How the program ends: Escape, leaving the page, and the faults that keep it from starting.
+import assert from 'node:assert/strict';
+import { waitFor } from './lib/browsers.mjs';
+import { withoutWebGL } from './lib/session.mjs';
+import { pages, scenario, serverOf } from './lib/suite.mjs';
+
+const exits = (page) => page.lines.filter((line) => line === '[probe] exit').length;
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+scenario('Escape runs exit once, stops the frames and the input, keeps the last frame, and says so', async (open) => {
+  const page = await open(pages.probe);
+  await page.waitUntilRunning();
+  await page.move(100, 60);
+  assert.equal(await page.settlesAt(100, 60), '');
+  await page.page.keyboard.press('Escape');
+  await waitFor(async () => (await page.status()) === 'springchain has ended.', async () => `the ending, status "${await page.status()}"`);
+  assert.equal(exits(page), 1);
+
+  const frames = await page.frames();
+  const linesAtEnd = page.lines.length;
+  await page.move(20, 20);
+  await page.press();
+  await page.release();
+  await page.page.keyboard.press('a');
+  // Long enough for a dozen frames and the input above to have come through, had they run.
+  await pause(300);
+  assert.equal(await page.frames(), frames, 'frames drawn after the ending');
+  assert.deepEqual(page.lines.slice(linesAtEnd), [], 'callbacks after the ending');
+  const canvas = await page.canvas();
+  assert.deepEqual([canvas.width, canvas.height], [200, 200], 'the canvas stays');
+
+  // Leaving the page afterwards runs exit no second time.
+  await page.page.goto('about:blank');
+  await pause(100);
+  assert.equal(exits(page), 1);
+});
+
+scenario('leaving the page runs exit once', async (open) => {
+  const page = await open(pages.probe);
+  await page.waitUntilRunning();
+  await page.page.goto('about:blank');
+  await waitFor(() => exits(page) > 0, 'exit');
+  await pause(100);
+  assert.equal(exits(page), 1);
+});
+
+// Each fault: how to cause it, and the start of the one line the page and the console give.
+const faults = [
+  ['no WebGL', { scripts: [withoutWebGL] }, null, 'springchain: no WebGL'],
+  ['the program cannot be loaded', {}, '/springchain.wasm', 'springchain: could not load springchain.wasm'],
+];
+for (const [name, options, missing, line] of faults) {
+  scenario(`${name}: one line on the page and the console, and no exception`, async (open) => {
+    const restore = missing ? serverOf().fail(missing) : () => {};
+    try {
+      const page = await open(pages.chain, { ...options, missing });
+      await waitFor(async () => (await page.status()) !== '', 'a status line');
+      // Whatever else the browser says about the failure comes first; give it a moment.
+      await pause(200);
+      const status = await page.status();
+      assert.ok(status.startsWith(line), `status "${status}"`);
+      assert.ok(!status.includes('\n'), `status "${status}"`);
+      assert.equal(page.faults.length, 1, `console: ${JSON.stringify(page.faults)}`);
+      assert.ok(page.faults[0].startsWith(line), page.faults[0]);
+      assert.equal(await page.frames(), 0);
+    } finally {
+      restore();
+    }
+  }, { faults: null });
+}

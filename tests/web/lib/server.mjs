@@ -1,0 +1,58 @@
+// A static server for a build folder on the loopback, on a port the system picks. It counts the
+// bytes it sends, and can be told to fail a file, so that a test can see a load fault.
+import { createReadStream, promises as fs } from 'node:fs';
+import { createServer } from 'node:http';
+import { extname, join, normalize } from 'node:path';
+
+const types = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.wasm': 'application/wasm',
+  '.css': 'text/css; charset=utf-8',
+  '.png': 'image/png',
+};
+
+export async function serve(root) {
+  const failing = new Set();
+  const served = new Map(); // path -> bytes sent
+  const server = createServer(async (request, response) => {
+    const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
+    const file = join(root, path);
+    let stat;
+    try {
+      stat = file.startsWith(root) && !failing.has(path) ? await fs.stat(file) : null;
+    } catch {
+      stat = null;
+    }
+    if (!stat?.isFile()) {
+      response.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found\n');
+      return;
+    }
+    response.writeHead(200, {
+      'Content-Type': types[extname(file)] ?? 'application/octet-stream',
+      'Content-Length': stat.size,
+      'Cache-Control': 'no-store',
+    });
+    served.set(path, (served.get(path) ?? 0) + stat.size);
+    createReadStream(file).pipe(response);
+  });
+  await new Promise((resolve, reject) => {
+    server.once('error', reject);
+    server.listen(0, '127.0.0.1', resolve);
+  });
+  return {
+    url: (path) => `http://127.0.0.1:${server.address().port}/${path}`,
+    // e.g. fail('/springchain.wasm'): that file is answered with 404 until the function
+    // returned is called.
+    fail: (path) => {
+      failing.add(path);
+      return () => failing.delete(path);
+    },
+    served,
+    close: () =>
+      new Promise((resolve) => {
+        server.closeAllConnections?.();
+        server.close(resolve);
+      }),
+  };
+}

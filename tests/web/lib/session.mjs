@@ -1,0 +1,146 @@
+// One page of the build in one browser, watched from outside: its console, its errors, its
+// frames (through frameProbe.js) and its pixels; driven by real input through the browser.
+import { readFileSync, writeFileSync } from 'node:fs';
+import { PNG } from 'pngjs';
+import { chainMismatch, downscale } from './chain.mjs';
+import { waitFor } from './browsers.mjs';
+
+const frameProbe = readFileSync(new URL('./frameProbe.js', import.meta.url), 'utf8');
+
+// Makes every WebGL context request fail, as on a browser or machine without WebGL.
+export const withoutWebGL = `(() => {
+  const getContext = HTMLCanvasElement.prototype.getContext;
+  HTMLCanvasElement.prototype.getContext = function (type, ...rest) {
+    return String(type).includes('webgl') ? null : getContext.call(this, type, ...rest);
+  };
+})();`;
+
+export class Session {
+  // scripts: more to run before the page's own, after the frame probe; missing: a path the
+  // server has been told to fail, whose failure the browser reports.
+  static async open(launched, url, { dpr = 1, scripts = [], missing = null } = {}) {
+    const session = new Session(launched, await launched.browser.newPage(), missing);
+    await session.page.setViewport({ width: 640, height: 480, deviceScaleFactor: dpr });
+    for (const script of [frameProbe, ...scripts]) await session.page.evaluateOnNewDocument(script);
+    await session.page.goto(url);
+    return session;
+  }
+
+  constructor(launched, page, missing) {
+    this.browserName = launched.name;
+    this.page = page;
+    this.lines = []; // console.log lines
+    this.errors = []; // page errors, and console errors that are not the program's own fault line
+    this.faults = []; // console.error lines of the program's own
+    page.on('console', (message) => {
+      const text = message.text();
+      if (message.type() === 'log') this.lines.push(text);
+      else if (message.type() === 'error') {
+        // A browser asks for an icon the page does not have, or reports a file made to fail:
+        // no fault of the program's.
+        const source = message.location()?.url ?? '';
+        if (/favicon\.ico$/.test(source) || (missing && source.endsWith(missing))) return;
+        (text.startsWith('springchain: ') ? this.faults : this.errors).push(text);
+      }
+    });
+    page.on('pageerror', (error) => this.errors.push(`page error: ${error.message ?? error}`));
+  }
+
+  probe(read) {
+    return this.page.evaluate(read);
+  }
+  frames() {
+    return this.probe(() => window.__springchainProbe.clears.length);
+  }
+  async waitFrames(count) {
+    const start = await this.frames();
+    await waitFor(async () => (await this.frames()) >= start + count, `${count} frames`);
+  }
+  status() {
+    return this.page.$eval('#status', (status) => status.textContent);
+  }
+  output() {
+    return this.page.$eval('#output', (output) => output.textContent);
+  }
+
+  // The canvas's CSS box and backing store.
+  canvas() {
+    return this.page.$eval('#canvas', (canvas) => {
+      const box = canvas.getBoundingClientRect();
+      return { left: box.left, top: box.top, cssWidth: box.width, cssHeight: box.height, width: canvas.width, height: canvas.height };
+    });
+  }
+
+  // The pixels of the next frame drawn, top row first.
+  async grab() {
+    await this.probe(() => ++window.__springchainProbe.grabsWanted);
+    const frame = await waitFor(
+      () => this.probe(() => window.__springchainProbe.grabs.shift() ?? null),
+      'a frame to be drawn',
+    );
+    return decode(frame);
+  }
+  async firstFrames(count) {
+    const frames = await waitFor(
+      () => this.probe((n) => (window.__springchainProbe.firstFrames.length >= n ? window.__springchainProbe.firstFrames : null), count),
+      `the first ${count} frames`,
+    );
+    return frames.slice(0, count).map(decode);
+  }
+
+  // Waits until the program draws frames and takes input: the first grey frame.
+  async waitUntilRunning() {
+    await waitFor(async () => {
+      const frames = await this.probe(() => window.__springchainProbe.firstFrames.length);
+      return frames >= 2;
+    }, () => `two frames (faults: ${this.faults.join(' | ')}; errors: ${this.errors.join(' | ')})`);
+  }
+
+  // Input in canvas (CSS) pixels.
+  async move(x, y) {
+    const { left, top } = await this.canvas();
+    await this.page.mouse.move(left + x, top + y);
+  }
+  async press(button = 'left') {
+    await this.page.mouse.down({ button });
+  }
+  async release(button = 'left') {
+    await this.page.mouse.up({ button });
+  }
+
+  // Polls the frames until the chain hangs at rest below (p, q); '' if it does, else what
+  // the last frame showed. The picture is judged in CSS pixels.
+  // factor: device pixels per CSS pixel of the backing store.
+  async settlesAt(p, q, factor = 1) {
+    let mismatch = '';
+    try {
+      await waitFor(async () => {
+        const frame = await this.grab();
+        const image = factor === 1 ? frame : downscale(frame, factor);
+        mismatch = chainMismatch(image, p, q);
+        this.lastImage = image;
+        return !mismatch;
+      }, 'the chain to settle');
+      return '';
+    } catch {
+      const file = `${this.browserName}-chain-at-${p}-${q}.png`;
+      save(this.lastImage, file);
+      return `no chain at rest below (${p}, ${q}): ${mismatch} (frame saved as ${file})`;
+    }
+  }
+
+  async close() {
+    await this.page.close();
+  }
+}
+
+function decode({ width, height, rgba }) {
+  return { width, height, data: Buffer.from(rgba, 'base64') };
+}
+
+// A picture written next to the tests, to be looked at after a failure.
+export function save(image, file) {
+  const png = new PNG({ width: image.width, height: image.height });
+  image.data.copy(png.data);
+  writeFileSync(file, PNG.sync.write(png));
+}
