@@ -6,8 +6,13 @@ cd "$(dirname "$0")"
 scripts/install-deps.sh build test
 jobs=$(nproc)
 
+# The browser build, with its probe page: the Linux build's tests run it in Chromium and
+# Firefox.
+emcmake cmake -S . -B build-web -DBUILD_TESTING=ON
+cmake --build build-web -j"$jobs"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
-    -DSPRINGCHAIN_WINDOWS_EXE="$PWD/build-win/springchain.exe"
+    -DSPRINGCHAIN_WINDOWS_EXE="$PWD/build-win/springchain.exe" \
+    -DSPRINGCHAIN_WEB_DIR="$PWD/build-web"
 cmake --build build -j"$jobs"
 # The Windows build, cross-compiled: the end-to-end and fault tests run it under Wine too.
 cmake -S . -B build-win --toolchain cmake/mingw-w64-x86_64.cmake

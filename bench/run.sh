@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds what is needed, then measures frame pacing and cost in a private Xvfb: prints the
-# tables and the micro-benchmarks, and writes docs/frame-intervals.png. Takes about three
-# minutes. BUILD_DIR picks the build folder (default build-bench); the Windows build under Wine
+# tables and the micro-benchmarks, and writes docs/frame-intervals.png; then the browser
+# build's frames, first frame and bytes in Chromium and Firefox. Takes about three minutes. BUILD_DIR picks the build folder (default build-bench); the Windows build under Wine
 # is springchain.exe from a cross build in build-win, or SPRINGCHAIN_WINDOWS_EXE if set.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -50,6 +50,20 @@ echo
     "$build/bench/libswapLog.so" "$out" "$(command -v wine)" "$exe" "$prefix"
 echo
 "$build/bench/microBench" --benchmark_min_time=0.5 2>&1 | grep -v '^\*\*\*WARNING'
+
+# The browser build, run from a folder of the bench's own with the browser tests' node
+# packages.
+echo
+web=build-web
+emcmake cmake -S . -B "$web" >/dev/null
+cmake --build "$web" -j"$(nproc)" --target springchain >/dev/null
+node=$build/web-bench
+mkdir -p "$node/tests/web/lib" "$node/bench"
+cp tests/web/package.json tests/web/package-lock.json "$node/tests/web/"
+cp tests/web/lib/*.mjs tests/web/lib/*.js "$node/tests/web/lib/"
+cp bench/webBench.mjs "$node/bench/"
+(cd "$node/tests/web" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error >/dev/null)
+node "$node/bench/webBench.mjs" "$PWD/$web"
 
 mkdir -p docs
 gnuplot -e "data='$out/intervals.dat'; out='docs/frame-intervals.png'" bench/frame-intervals.gp

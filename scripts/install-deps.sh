@@ -2,8 +2,8 @@
 # Installs the Debian/Ubuntu packages that are missing for the given purposes:
 #   build  - compile the program
 #   test   - also build and run the tests (a virtual X server, input and pixel tools,
-#            Clang with its sanitizer runtimes, which clang alone does not bring, and what
-#            windows brings)
+#            Clang with its sanitizer runtimes, which clang alone does not bring, Chromium,
+#            Firefox and npm for the browser tests, and what windows brings)
 #   bench  - also plot the benchmarks' figures
 #   windows - cross-build springchain.exe with MinGW-w64 and run it under Wine
 set -euo pipefail
@@ -14,6 +14,10 @@ bench=(gnuplot-nox)
 windows=(cmake g++-mingw-w64-x86-64 wine wine64)
 # The Windows build is tested too, under Wine (64-bit only: no wine32, no i386).
 test+=("${windows[@]}")
+# The browser tests drive these browsers; npm installs their node packages. A Node from
+# outside Debian brings its own npm, and conflicts with Debian's.
+test+=(chromium firefox-esr)
+command -v npm >/dev/null || test+=(npm)
 
 wanted=()
 for purpose in "$@"; do
