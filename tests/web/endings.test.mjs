@@ -30,18 +30,14 @@ scenario('Escape runs exit once, stops the frames and the input, keeps the last 
   assert.deepEqual([canvas.width, canvas.height], [200, 200], 'the canvas stays');
 
   // Leaving the page afterwards runs exit no second time.
-  await page.page.goto('about:blank');
-  await pause(100);
-  assert.equal(exits(page), 1);
+  assert.equal(await page.leave(), '');
 });
 
 scenario('leaving the page runs exit once', async (open) => {
   const page = await open(pages.probe);
   await page.waitUntilRunning();
-  await page.page.goto('about:blank');
-  await waitFor(() => exits(page) > 0, 'exit');
-  await pause(100);
-  assert.equal(exits(page), 1);
+  assert.equal(exits(page), 0);
+  assert.equal(await page.leave(), '[probe] exit\n');
 });
 
 // Each fault: how to cause it, and the start of the one line the page and the console give.

@@ -46,6 +46,16 @@
     return { frame: probe.clears.length, width, height, rgba: btoa(text) };
   };
 
+  // What the page logs while it is being left does not reach the test through the browser,
+  // whose console of the page is gone by then: keep it for the next page of the same origin.
+  const log = console.log;
+  let leaving = false;
+  addEventListener('pagehide', () => (leaving = true), true);
+  console.log = function (...args) {
+    if (leaving) sessionStorage.setItem('springchain.leaving', (sessionStorage.getItem('springchain.leaving') ?? '') + `${args.join(' ')}\n`);
+    return log.apply(this, args);
+  };
+
   const requestAnimationFrame = window.requestAnimationFrame;
   window.requestAnimationFrame = function (callback) {
     return requestAnimationFrame.call(window, (time) => {

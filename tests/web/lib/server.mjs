@@ -17,6 +17,11 @@ export async function serve(root) {
   const served = new Map(); // path -> bytes sent
   const server = createServer(async (request, response) => {
     const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
+    // A page of this origin to leave a page for.
+    if (path === '/blank.html' && !failing.has(path)) {
+      response.writeHead(200, { 'Content-Type': types['.html'] }).end('<!doctype html><title>blank</title>\n');
+      return;
+    }
     const file = join(root, path);
     let stat;
     try {

@@ -46,8 +46,8 @@ export class Session {
     page.on('pageerror', (error) => this.errors.push(`page error: ${error.message ?? error}`));
   }
 
-  probe(read) {
-    return this.page.evaluate(read);
+  probe(read, ...args) {
+    return this.page.evaluate(read, ...args);
   }
   frames() {
     return this.probe(() => window.__springchainProbe.clears.length);
@@ -127,6 +127,12 @@ export class Session {
       save(this.lastImage, file);
       return `no chain at rest below (${p}, ${q}): ${mismatch} (frame saved as ${file})`;
     }
+  }
+
+  // Goes to another page of the origin; gives the lines logged while this one was left.
+  async leave() {
+    await this.page.goto(new URL('/blank.html', this.page.url()).href);
+    return (await this.page.evaluate(() => sessionStorage.getItem('springchain.leaving'))) ?? '';
   }
 
   async close() {
