@@ -3,6 +3,7 @@
 // background and the black discs.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
+import { waitFor } from './lib/browsers.mjs';
 import { brightness } from './lib/chain.mjs';
 import { scenario } from './lib/suite.mjs';
 
@@ -35,16 +36,24 @@ const crossings = [
 // The line's light: how far the profile is from what is behind it.
 const light = (values, behind) => values.reduce((sum, value) => sum + Math.abs(value - behind), 0);
 
-scenario('lines look like the Linux build\'s', async (open) => {
+scenario('lines look like the Linux build\'s', async (open, t) => {
   const desktop = readPpm(process.env.DESKTOP_FRAME);
   const page = await open();
   await page.waitUntilRunning();
   await page.move(100, 50);
   assert.equal(await page.settlesAt(100, 50), '');
-  const web = await page.grab();
+  // At rest, not just near it: the same picture twice, as in the desktop's frame.
+  let web = await page.grab();
+  await waitFor(async () => {
+    const previous = web;
+    await page.waitFrames(3);
+    web = await page.grab();
+    return web.data.equals(previous.data);
+  }, 'the chain to come to rest');
   for (const [where, rows, behind] of crossings) {
     const expected = profile(desktop, 100, rows);
     const seen = profile(web, 100, rows);
+    t.diagnostic(`${where}: web ${seen}, desktop ${expected}`);
     const worst = Math.max(...seen.map((value, i) => Math.abs(value - expected[i])));
     // Each renderer spreads the line's coverage its own way: a pixel may differ by a fifth of
     // full scale, but the line's total light must agree more closely.

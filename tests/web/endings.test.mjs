@@ -7,31 +7,34 @@ import { pages, scenario, serverOf } from './lib/suite.mjs';
 const exits = (page) => page.lines.filter((line) => line === '[probe] exit').length;
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-scenario('Escape runs exit once, stops the frames and the input, keeps the last frame, and says so', async (open) => {
-  const page = await open(pages.probe);
-  await page.waitUntilRunning();
-  await page.move(100, 60);
-  assert.equal(await page.settlesAt(100, 60), '');
-  await page.page.keyboard.press('Escape');
-  await waitFor(async () => (await page.status()) === 'springchain has ended.', async () => `the ending, status "${await page.status()}"`);
-  assert.equal(exits(page), 1);
+// Each page says its own name when it ends.
+for (const [page, name] of [[pages.chain, 'springchain'], [pages.probe, 'probeApp']]) {
+  scenario(`Escape stops the frames and the input, keeps the last frame, and says so: ${name}`, async (open) => {
+    const session = await open(page);
+    await session.waitUntilRunning();
+    await session.move(100, 60);
+    assert.equal(await session.settlesAt(100, 60), '');
+    await session.page.keyboard.press('Escape');
+    await waitFor(async () => (await session.status()) === `${name} has ended.`, async () => `the ending, status "${await session.status()}"`);
+    if (page === pages.probe) assert.equal(exits(session), 1);
 
-  const frames = await page.frames();
-  const linesAtEnd = page.lines.length;
-  await page.move(20, 20);
-  await page.press();
-  await page.release();
-  await page.page.keyboard.press('a');
-  // Long enough for a dozen frames and the input above to have come through, had they run.
-  await pause(300);
-  assert.equal(await page.frames(), frames, 'frames drawn after the ending');
-  assert.deepEqual(page.lines.slice(linesAtEnd), [], 'callbacks after the ending');
-  const canvas = await page.canvas();
-  assert.deepEqual([canvas.width, canvas.height], [200, 200], 'the canvas stays');
+    const frames = await session.frames();
+    const linesAtEnd = session.lines.length;
+    await session.move(20, 20);
+    await session.press();
+    await session.release();
+    await session.page.keyboard.press('a');
+    // Long enough for a dozen frames and the input above to have come through, had they run.
+    await pause(300);
+    assert.equal(await session.frames(), frames, 'frames drawn after the ending');
+    assert.deepEqual(session.lines.slice(linesAtEnd), [], 'callbacks after the ending');
+    const canvas = await session.canvas();
+    assert.deepEqual([canvas.width, canvas.height], [200, 200], 'the canvas stays');
 
-  // Leaving the page afterwards runs exit no second time.
-  assert.equal(await page.leave(), '');
-});
+    // Leaving the page afterwards runs exit no second time.
+    assert.equal(await session.leave(), '');
+  });
+}
 
 scenario('leaving the page runs exit once', async (open) => {
   const page = await open(pages.probe);

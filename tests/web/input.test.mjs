@@ -4,8 +4,8 @@ import { waitFor } from './lib/browsers.mjs';
 import { chainMismatch } from './lib/chain.mjs';
 import { pages, scenario } from './lib/suite.mjs';
 
-// The probe page's callback lines, without the stream of motion.
-const callbacks = (page) => page.lines.filter((line) => line.startsWith('[probe]') && !line.includes('Moved'));
+// The probe page's callback lines of buttons and keys.
+const callbacks = (page) => page.lines.filter((line) => /^\[probe\] (mouse(Pressed|Released|Dragged)|key)/.test(line));
 const until = (page, line) => waitFor(() => page.lines.includes(line), () => `"${line}" in ${JSON.stringify(page.lines)}`);
 
 scenario('a press prints its position once, on the console and the page, and a release nothing', async (open) => {
