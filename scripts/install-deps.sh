@@ -6,14 +6,16 @@
 #            Firefox and npm for the browser tests, and what windows brings)
 #   bench  - also plot the benchmarks' figures
 #   windows - cross-build springchain.exe with MinGW-w64 and run it under Wine
+#   web    - build the web page with Emscripten and serve it (Python's web server)
 set -euo pipefail
 
 build=(g++ make cmake pkg-config freeglut3-dev libgl-dev libglx-dev libx11-dev libgl1-mesa-dri)
 test=(libgtest-dev libbenchmark-dev libxtst-dev libxdamage-dev xvfb xauth clang libclang-rt-dev)
 bench=(gnuplot-nox)
 windows=(cmake g++-mingw-w64-x86-64 wine wine64)
-# The Windows build is tested too, under Wine (64-bit only: no wine32, no i386).
-test+=("${windows[@]}")
+web=(cmake make emscripten python3)
+# The Windows build is tested too, under Wine (64-bit only: no wine32, no i386), and the page.
+test+=("${windows[@]}" "${web[@]}")
 # The browser tests drive these browsers; npm installs their node packages. A Node from
 # outside Debian brings its own npm, and conflicts with Debian's.
 test+=(chromium firefox-esr)
@@ -26,7 +28,8 @@ for purpose in "$@"; do
     test) wanted+=("${test[@]}") ;;
     bench) wanted+=("${bench[@]}") ;;
     windows) wanted+=("${windows[@]}") ;;
-    *) echo "install-deps: unknown purpose '$purpose' (build, test, bench or windows)" >&2; exit 2 ;;
+    web) wanted+=("${web[@]}") ;;
+    *) echo "install-deps: unknown purpose '$purpose' (build, test, bench, windows or web)" >&2; exit 2 ;;
     esac
 done
 

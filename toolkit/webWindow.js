@@ -47,6 +47,7 @@ mergeInto(LibraryManager.library, {
     });
     listen(canvas, 'pointerup', function(event) {
       if (!event.isPrimary) return;
+      event.preventDefault();
       held = -1;
       send(RELEASED, event, event.button);
     });
@@ -63,7 +64,10 @@ mergeInto(LibraryManager.library, {
       _webWindowWheel(Math.floor(event.clientX - box.left), Math.floor(event.clientY - box.top),
                       event.deltaX, event.deltaY, mode);
     }, {passive: false});
+    // The right button opens no menu, the back and forward buttons leave no page: all
+    // buttons are the app's over the canvas.
     listen(canvas, 'contextmenu', function(event) { event.preventDefault(); });
+    listen(canvas, 'mouseup', function(event) { event.preventDefault(); });
 
     function report() {
       _webWindowResized(canvas.clientWidth, canvas.clientHeight, window.devicePixelRatio || 1);
