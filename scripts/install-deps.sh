@@ -3,7 +3,7 @@
 #   build  - compile the program
 #   test   - also build and run the tests (a virtual X server, input and pixel tools,
 #            Clang with its sanitizer runtimes, which clang alone does not bring, Chromium,
-#            Firefox and npm for the browser tests, and what windows brings)
+#            Firefox and npm for the browser tests, and what windows and web bring)
 #   bench  - also plot the benchmarks' figures
 #   windows - cross-build springchain.exe with MinGW-w64 and run it under Wine
 #   web    - build the web page with Emscripten and serve it (Python's web server)
