@@ -111,3 +111,18 @@ scenario('keys get the codes Linux gives them', async (open) => {
     assert.ok(seen.includes(`[probe] keyReleased ${code}`), `${name} released: ${JSON.stringify(seen)}`);
   }
 });
+
+scenario('a finger is a held left button: the press at touch-down, a drag as it moves, the release as it lifts', async (open) => {
+  const page = await open(pages.probe);
+  await page.waitUntilRunning();
+  const { left, top } = await page.canvas();
+  await page.page.touchscreen.touchStart(left + 60, top + 70);
+  await page.page.touchscreen.touchMove(left + 80, top + 90);
+  await page.page.touchscreen.touchEnd();
+  await waitFor(() => callbacks(page).includes('[probe] mouseReleased'), () => `the release in ${JSON.stringify(callbacks(page))}`);
+  const seen = callbacks(page);
+  assert.equal(seen[0], '[probe] mousePressed 60 70 0');
+  assert.ok(seen.includes('[probe] mouseDragged 80 90 0'), JSON.stringify(seen));
+  assert.deepEqual(seen.slice(-2), ['[probe] mouseReleased 80 90 0', '[probe] mouseReleased']);
+  assert.ok(page.lines.includes('[i][mousePressed] x: 60 y: 70'));
+});
