@@ -55,7 +55,7 @@ echo
 # packages.
 echo
 web=build-web
-emcmake cmake -S . -B "$web" >/dev/null
+emcmake cmake -S . -B "$web" >"$out/web-configure.log" 2>&1 || { cat "$out/web-configure.log" >&2; exit 1; }
 cmake --build "$web" -j"$(nproc)" --target springchain >/dev/null
 node=$build/web-bench
 mkdir -p "$node/tests/web/lib" "$node/bench"
