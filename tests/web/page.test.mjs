@@ -28,7 +28,7 @@ scenario('the first frame is black, then grey, the chain rising from its start o
   const light = [];
   for (let y = 0; y < 200; ++y)
     for (let x = 2; x < 200; ++x) if (!isGrey(at(first, x, y), 0, 0)) light.push(`(${x}, ${y})`);
-  assert.deepEqual(light.slice(0, 5), [], 'the first frame is not black away from the line');
+  assert.equal(light.length, 0, `the first frame is light away from the line, at ${light.slice(0, 5)}`);
 
   frames.slice(1).forEach((frame, i) => {
     assert.deepEqual(at(frame, 199, 199), [204, 204, 204], `frame ${i + 2} background`);
