@@ -3,14 +3,14 @@
 # is not emcc's: its HTML step fails at -O2 in the Emscripten that Debian 12 ships.
 set(SPRINGCHAIN_WEB_DIR ${CMAKE_CURRENT_LIST_DIR}/../toolkit)
 
-# Debian keeps the JavaScript optimizer's acorn in /usr/share/nodejs, where only Debian's own
-# node looks; a node installed otherwise must be told.
-if(EXISTS /usr/share/nodejs/acorn)
-  set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
-endif()
-
 function(springchain_web_page target)
   set_target_properties(${target} PROPERTIES SUFFIX ".js")
+  # Debian keeps the JavaScript optimizer's acorn in /usr/share/nodejs, where only Debian's own
+  # node looks; a node installed otherwise must be told.
+  if(EXISTS /usr/share/nodejs/acorn)
+    set_target_properties(${target} PROPERTIES
+      CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=/usr/share/nodejs")
+  endif()
   target_link_options(${target} PRIVATE
     --js-library ${SPRINGCHAIN_WEB_DIR}/webWindow.js
     -sENVIRONMENT=web

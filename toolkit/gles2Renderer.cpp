@@ -19,8 +19,13 @@ void main() {
 }
 )";
 
+// A line's far end is hundreds of pixels along it: half floats would blur it.
 const char* const fragmentShader = R"(
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+precision highp float;
+#else
 precision mediump float;
+#endif
 uniform vec4 colour;
 uniform vec2 line; // half its width and its length, in device pixels; zero for a shape
 varying vec2 local;
@@ -116,22 +121,21 @@ void ofGles2Renderer::drawLine(ofPoint from, ofPoint to, ofColor color) {
         draw(GL_LINES, color, 0);
         return;
     }
-    // In device pixels: the line is a pixel wide in the window's units.
+    // Worked out in device pixels, where the line is one unit of the view wide, then back in
+    // the view's units.
     const float dx = (to.x - from.x) * backingScale, dy = (to.y - from.y) * backingScale;
     const float length = std::sqrt(dx * dx + dy * dy);
     if (length == 0)
         return;
-    const float half = backingScale / 2;
-    const float reach = half + 1; // past the edge, where the cover falls to zero
-    // Unit vectors along and across, in device pixels, then back in the view's units.
-    const float ux = dx / length, uy = dy / length;
-    const float nx = -uy * reach / backingScale, ny = ux * reach / backingScale;
-    const float end = 1.0f; // the cover falls off over a pixel past each end too
-    const float ex = ux * end / backingScale, ey = uy * end / backingScale;
-    vertices.push_back({from.x - ex + nx, from.y - ey + ny, reach, -end});
-    vertices.push_back({from.x - ex - nx, from.y - ey - ny, -reach, -end});
-    vertices.push_back({to.x + ex + nx, to.y + ey + ny, reach, length + end});
-    vertices.push_back({to.x + ex - nx, to.y + ey - ny, -reach, length + end});
+    const float across = backingScale / 2 + 1; // past the edge, to where the cover is zero
+    const float past = 1;                      // past each end, likewise
+    const float ux = dx / length / backingScale, uy = dy / length / backingScale;
+    const ofPoint side{-uy * across, ux * across};
+    const ofPoint back{ux * past, uy * past};
+    vertices.push_back({from.x - back.x + side.x, from.y - back.y + side.y, across, -past});
+    vertices.push_back({from.x - back.x - side.x, from.y - back.y - side.y, -across, -past});
+    vertices.push_back({to.x + back.x + side.x, to.y + back.y + side.y, across, length + past});
+    vertices.push_back({to.x + back.x - side.x, to.y + back.y - side.y, -across, length + past});
     draw(GL_TRIANGLE_STRIP, color, length);
 }
 

@@ -49,11 +49,6 @@ EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* event, void*) {
     return EM_FALSE; // the browser's own shortcuts still work
 }
 
-// For the device pixels per unit: a whole number of pixels across the backing store.
-int devicePixels(int units, double ratio) {
-    return static_cast<int>(std::lround(units * ratio));
-}
-
 } // namespace
 
 extern "C" {
@@ -108,25 +103,15 @@ void ofAppWebWindow::runLoop(bool (*turn)()) {
 void ofAppWebWindow::setWindowShape(int w, int h) {
     if (over)
         return;
-    // Ours at once; the canvas's own report comes back through resized.
-    width = w;
-    height = h;
-    pixelRatio = webWindowPixelRatio();
+    // Ours at once; the canvas's report of its new size comes back through resized.
     emscripten_set_element_css_size(canvas, w, h);
-    const int backingWidth = devicePixels(w, pixelRatio);
-    emscripten_set_canvas_element_size(canvas, backingWidth, devicePixels(h, pixelRatio));
-    gl.setBackingScale(w > 0 ? static_cast<float>(backingWidth) / w : 1);
+    fitBackingStore(w, h, webWindowPixelRatio());
 }
 
-void ofAppWebWindow::resized(int cssWidth, int cssHeight, double ratio) {
+void ofAppWebWindow::resized(int cssWidth, int cssHeight, double pixelRatio) {
     if (!live())
         return;
-    width = cssWidth;
-    height = cssHeight;
-    pixelRatio = ratio;
-    const int backingWidth = devicePixels(cssWidth, ratio);
-    emscripten_set_canvas_element_size(canvas, backingWidth, devicePixels(cssHeight, ratio));
-    gl.setBackingScale(cssWidth > 0 ? static_cast<float>(backingWidth) / cssWidth : 1);
+    fitBackingStore(cssWidth, cssHeight, pixelRatio);
     // A new pixel ratio alone changes nothing in the window's units.
     if (cssWidth != reportedWidth || cssHeight != reportedHeight) {
         reportedWidth = cssWidth;
@@ -134,6 +119,16 @@ void ofAppWebWindow::resized(int cssWidth, int cssHeight, double ratio) {
         ofNotifyWindowResized(cssWidth, cssHeight);
     }
     endIfAsked();
+}
+
+void ofAppWebWindow::fitBackingStore(int cssWidth, int cssHeight, double pixelRatio) {
+    width = cssWidth;
+    height = cssHeight;
+    // Whole device pixels, and the view scaled to fill them exactly.
+    const int backingWidth = static_cast<int>(std::lround(cssWidth * pixelRatio));
+    const int backingHeight = static_cast<int>(std::lround(cssHeight * pixelRatio));
+    emscripten_set_canvas_element_size(canvas, backingWidth, backingHeight);
+    gl.setBackingScale(cssWidth > 0 ? static_cast<float>(backingWidth) / cssWidth : 1);
 }
 
 // Kinds as webWindow.js numbers them.

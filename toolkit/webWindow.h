@@ -32,13 +32,13 @@ class ofAppWebWindow : public ofAppBaseWindow {
 
   private:
     bool live() const;
+    void fitBackingStore(int cssWidth, int cssHeight, double pixelRatio);
     void wheelNotch(int x, int y, int button);
 
     ofGles2Renderer gl;
     WebWheel wheelY, wheelX;
     int width = 0;
     int height = 0;
-    double pixelRatio = 1;
     int reportedWidth = -1, reportedHeight = -1; // as the app was last told
     bool over = false;
 };
