@@ -10,9 +10,19 @@ jobs=$(nproc)
 # Firefox.
 emcmake cmake -S . -B build-web -DBUILD_TESTING=ON
 cmake --build build-web -j"$jobs"
+# The browser tests drive the browsers through npm packages (tests/web/package-lock.json).
+# Where the npm registry cannot be reached they cannot run: that is said, here and at the end.
+web=(-DSPRINGCHAIN_WEB_DIR="$PWD/build-web")
+webSkipped=
+if ! npmPing=$(npm ping 2>&1); then
+    web=(-DSPRINGCHAIN_WEB_DIR=)
+    webSkipped="test.sh: the browser tests did not run: the npm registry cannot be reached for their packages (npm ping: $(grep -m1 -E 'error (errno|code)|ERR' <<<"$npmPing" || echo failed))"
+    echo "$webSkipped" >&2
+    # CI's own machine reaches the registry: there a skip would hide a fault.
+    [ -z "${CI:-}" ] || exit 1
+fi
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
-    -DSPRINGCHAIN_WINDOWS_EXE="$PWD/build-win/springchain.exe" \
-    -DSPRINGCHAIN_WEB_DIR="$PWD/build-web"
+    -DSPRINGCHAIN_WINDOWS_EXE="$PWD/build-win/springchain.exe" "${web[@]}"
 cmake --build build -j"$jobs"
 # The Windows build, cross-compiled: the end-to-end and fault tests run it under Wine too.
 cmake -S . -B build-win --toolchain cmake/mingw-w64-x86_64.cmake
@@ -26,3 +36,4 @@ cmake -S . -B build-clang-asan -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=R
     -DBUILD_TESTING=ON -DSANITIZE=ON
 cmake --build build-clang-asan -j"$jobs"
 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir build-clang-asan --output-on-failure -j"$jobs"
+[ -z "$webSkipped" ] || echo "$webSkipped" >&2
