@@ -34,7 +34,7 @@ cleanup() {
     rm -rf "$out"
 }
 trap cleanup EXIT
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$out/display" 2>"$out/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 3200x2200x24 -nolisten tcp 3>"$out/display" 2>"$out/xvfb.log" &
 xvfb=$!
 for _ in $(seq 200); do
     [ -s "$out/display" ] && break
