@@ -624,8 +624,6 @@ void printFigures(const char* title, const Columns<Figures>& columns) {
         [](const Figures& f) { return fixed(f.cpuPerFrameUs, 0); });
     row("CPU per frame, main thread (us)",
         [](const Figures& f) { return fixed(f.mainCpuPerFrameUs, 0); });
-    row("user instructions per frame, main thread (thousands)",
-        [](const Figures& f) { return fixed(f.mainInstructionsPerFrame / 1e3, 1); });
     row("CPU, % of one core", [](const Figures& f) { return fixed(f.corePercent, 2); });
     row("threads", [](const Figures& f) { return std::to_string(f.threads); });
     row("start to first frame shown (ms)", [](const Figures& f) { return fixed(f.startMs, 1); });
@@ -711,14 +709,17 @@ int main(int argc, char* argv[]) {
     for (const Subject& s : subjects)
         runs.push_back(
             measure(x, s.name, logged(s.path, shim, out + "/" + s.file + ".log", s.env), true));
-    // Every 100th frame held back by 70 ms, more than three periods.
+    // Every 100th frame held back by 70 ms, more than three periods; both on the same driver
+    // setting, with their instructions counted, which costs CPU time the runs above leave out.
     const size_t every = 100;
     std::vector<Run> slow;
-    for (const Subject& s : {subjects[0], subjects[1]})
-        slow.push_back(measure(x, s.name,
-                               logged(s.path, shim, out + "/" + s.file + "-slow.log",
-                                      {"SWAPLOG_SLOW_EVERY=" + std::to_string(every)}),
-                               false));
+    for (const Subject& s : {subjects[0], subjects[3]}) {
+        std::vector<std::string> env = s.env;
+        env.push_back("SWAPLOG_SLOW_EVERY=" + std::to_string(every));
+        env.push_back("SWAPLOG_INSTRUCTIONS=1");
+        slow.push_back(
+            measure(x, s.name, logged(s.path, shim, out + "/" + s.file + "-slow.log", env), true));
+    }
     // The largest window asked of it, where the rasteriser has the most to do.
     const Size large{3000, 2000};
     std::vector<Run> big;
@@ -747,13 +748,26 @@ int main(int argc, char* argv[]) {
     std::printf("\n| whole run | springchain | bare GLX |\n|---|---|---|\n");
     std::printf("| peak RSS (MiB) | %.1f | %.1f |\n", runs[0].usage.ru_maxrss / 1024.0,
                 runs[1].usage.ru_maxrss / 1024.0);
+
     const Overruns a = overruns(slow[0], every), b = overruns(slow[1], every);
-    std::printf("| frames held back 70 ms (one in %zu) | %d | %d |\n", every, a.count, b.count);
+    std::printf("\n| one frame in %zu held back 70 ms | springchain | bare GLX, LP_NUM_THREADS=0 "
+                "|\n|---|---|---|\n",
+                every);
+    std::printf("| frames held back | %d | %d |\n", a.count, b.count);
     std::printf("| longest interval across one (ms) | %.2f | %.2f |\n", a.spanningMs, b.spanningMs);
     std::printf("| shortest interval straight after one (ms) | %.2f | %.2f |\n", a.firstAfterMs,
                 b.firstAfterMs);
     std::printf("| shortest of the 10 intervals after each (ms) | %.2f | %.2f |\n",
                 a.shortestAfterMs, b.shortestAfterMs);
+    std::vector<Figures> counted;
+    for (const Run& run : slow)
+        for (const Phase& phase : run.phases)
+            counted.push_back(figures(run, phase));
+    std::printf(
+        "| user instructions per frame, main thread, at rest / pointer moving (thousands) "
+        "| %.1f / %.1f | %.1f / %.1f |\n",
+        counted[0].mainInstructionsPerFrame / 1e3, counted[1].mainInstructionsPerFrame / 1e3,
+        counted[2].mainInstructionsPerFrame / 1e3, counted[3].mainInstructionsPerFrame / 1e3);
 
     // The toolkit's own cost: each against bare GLX with the same driver setting.
     const auto difference = [&](const Columns<Figures>& columns, size_t of, size_t from,
@@ -762,19 +776,17 @@ int main(int argc, char* argv[]) {
     };
     std::printf("\nspringchain minus bare GLX, on the same driver setting, without worker threads "
                 "/ with the driver's default: main-thread CPU per frame %+.1f / %+.1f us at rest, "
-                "%+.1f / %+.1f us with the pointer moving; main-thread user instructions per "
-                "frame %+.0f / %+.0f at rest, %+.0f / %+.0f moving; whole-process CPU at rest "
-                "%+.2f / %+.2f percentage points of one core.\n",
+                "%+.1f / %+.1f us with the pointer moving; whole-process CPU at rest %+.2f / %+.2f "
+                "percentage points of one core. Main-thread user instructions per frame, without "
+                "worker threads: %+.0f at rest, %+.0f moving.\n",
                 difference(rest, 0, 3, &Figures::mainCpuPerFrameUs),
                 difference(rest, 2, 1, &Figures::mainCpuPerFrameUs),
                 difference(moving, 0, 3, &Figures::mainCpuPerFrameUs),
                 difference(moving, 2, 1, &Figures::mainCpuPerFrameUs),
-                difference(rest, 0, 3, &Figures::mainInstructionsPerFrame),
-                difference(rest, 2, 1, &Figures::mainInstructionsPerFrame),
-                difference(moving, 0, 3, &Figures::mainInstructionsPerFrame),
-                difference(moving, 2, 1, &Figures::mainInstructionsPerFrame),
                 difference(rest, 0, 3, &Figures::corePercent),
-                difference(rest, 2, 1, &Figures::corePercent));
+                difference(rest, 2, 1, &Figures::corePercent),
+                counted[0].mainInstructionsPerFrame - counted[2].mainInstructionsPerFrame,
+                counted[1].mainInstructionsPerFrame - counted[3].mainInstructionsPerFrame);
     if (argc == 8)
         compareWithWine(x, program, argv[5], argv[6], argv[7], out);
     // Out before exit handling, which the sanitizer build's leak check can still fail.
