@@ -126,10 +126,10 @@ int choosePixelFormat(HDC deviceContext, PIXELFORMATDESCRIPTOR& chosen) {
 }
 
 // As on Linux: for this scene llvmpipe, Mesa's software rasteriser, would wake a worker
-// thread per core every frame. Mesa's driver for Windows reads the variable when it makes its
-// screen, at the first pixel-format call; a user's own setting, even an empty one, is the
-// user's, and other drivers do not read it. Under Wine this does not reach the host's driver,
-// which reads the environment Wine was started with.
+// thread per core every frame. Set before the first pixel-format call, which loads the
+// driver: Mesa's driver for Windows reads the variable when it makes its screen. A user's own
+// setting, even an empty one, is the user's; other drivers do not read it. Under Wine this
+// does not reach the host's driver, which reads the environment Wine was started with.
 const wchar_t rasteriserThreads[] = L"LP_NUM_THREADS";
 
 bool setRasteriserThreads() {
