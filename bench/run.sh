@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds what is needed, then measures frame pacing and cost in a private Xvfb: prints the
-# tables and the micro-benchmarks, and writes docs/frame-intervals.png. Takes about three
+# tables and the micro-benchmarks, and writes docs/frame-intervals.png. Takes about four
 # minutes. BUILD_DIR picks the build folder (default build-bench); the Windows build under Wine
 # is springchain.exe from a cross build in build-win, or SPRINGCHAIN_WINDOWS_EXE if set.
 set -euo pipefail
