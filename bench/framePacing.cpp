@@ -189,6 +189,15 @@ Window waitForWindow(Display* display, Child& program) {
     fail("no 200 by 200 window appeared within 20 s");
 }
 
+// Threads of a running process, or -1 if it cannot be read.
+long threadCount(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("Threads:", 0) == 0)
+            return std::stol(line.substr(8));
+    return -1;
+}
+
 // CPU time a process has used so far, in ns; -1 once it cannot be read.
 std::int64_t cpuTime(pid_t pid) {
     clockid_t clock{};
@@ -279,6 +288,7 @@ struct Phase {
     std::int64_t begin = 0, end = 0;
     // CPU time of the program and of its wineserver at both ends, where recorded.
     std::int64_t cpuBegin = -1, cpuEnd = -1, serverCpuBegin = -1, serverCpuEnd = -1;
+    long threads = -1; // the program's, at the end
 };
 
 struct Run {
@@ -304,9 +314,14 @@ void movePointer(Display* display, int x, int y) {
     XFlush(display);
 }
 
-// Starts the subject, keeps it still for a while, then (if asked) moves the pointer over it
-// in circles, then ends it with Escape.
-Run measure(XServer& x, const std::string& subject, const Launch& launch, bool withMotion) {
+struct Size {
+    int width, height;
+};
+
+// Starts the subject, resizes its window if asked, keeps it still for a while, then (if asked)
+// moves the pointer over it in circles, then ends it with Escape.
+Run measure(XServer& x, const std::string& subject, const Launch& launch, bool withMotion,
+            Size size = {200, 200}) {
     if (!launch.swapLog.empty())
         std::remove(launch.swapLog.c_str());
     Run run;
@@ -314,6 +329,11 @@ Run measure(XServer& x, const std::string& subject, const Launch& launch, bool w
     run.started = ns(clock_type::now());
     Child program(launch.argv, launch.env);
     const Window window = waitForWindow(x.display, program);
+    if (size.width != 200 || size.height != 200) {
+        XResizeWindow(x.display, window, static_cast<unsigned>(size.width),
+                      static_cast<unsigned>(size.height));
+        XSync(x.display, False);
+    }
     std::optional<Presentations> presented;
     if (launch.swapLog.empty())
         presented.emplace(window);
@@ -326,6 +346,7 @@ Run measure(XServer& x, const std::string& subject, const Launch& launch, bool w
     const auto endPhase = [&] {
         run.phases.back().cpuEnd = cpuTime(program.pid);
         run.phases.back().serverCpuEnd = cpuTime(server);
+        run.phases.back().threads = threadCount(program.pid);
     };
     int left = 0, top = 0;
     Window child = 0;
@@ -402,7 +423,8 @@ struct Figures {
     int frames = 0;
     double fps = 0, medianMs = 0, p99Ms = 0, maxMs = 0, meanDevMs = 0, p99DevMs = 0;
     double wakeMedianUs = 0, wakeP99Us = 0, cpuPerFrameUs = 0, corePercent = 0,
-           mainCpuPerFrameUs = 0, mainInstructionsPerFrame = NAN;
+           mainCpuPerFrameUs = 0, mainInstructionsPerFrame = NAN, startMs = 0;
+    long threads = -1;
     std::vector<double> intervalsMs;
 };
 
@@ -413,6 +435,8 @@ Figures figures(const Run& run, const Phase& phase) {
             in.push_back(s);
     Figures f;
     f.frames = static_cast<int>(in.size());
+    f.threads = phase.threads;
+    f.startMs = static_cast<double>(run.log.shown - run.started) / 1e6;
     if (in.size() < 2)
         fail(run.subject + " drew fewer than two frames " + phase.name);
     std::vector<double> deviations;
@@ -453,6 +477,7 @@ struct Seen {
     double fps = 0, medianMs = 0, p99Ms = 0, maxMs = 0, meanDevMs = 0, p99DevMs = 0;
     double lateMedianMs = 0, lateP99Ms = 0, cpuPerFrameUs = 0, corePercent = 0,
            serverCorePercent = NAN;
+    long threads = -1;
 };
 
 Seen seen(const Run& run, const Phase& phase) {
@@ -464,6 +489,7 @@ Seen seen(const Run& run, const Phase& phase) {
         fail(run.subject + " presented fewer than two frames " + phase.name);
     Seen f;
     f.frames = static_cast<int>(in.size());
+    f.threads = phase.threads;
     std::vector<double> intervals, deviations;
     for (size_t i = 1; i < in.size(); ++i) {
         const double ms = static_cast<double>(in[i] - in[i - 1]) / 1e6;
@@ -581,15 +607,40 @@ void printTableRow(const Columns<F>& columns, const char* label, Value value) {
     std::printf("\n");
 }
 
+void printFigures(const char* title, const Columns<Figures>& columns) {
+    const auto row = [&](const char* label, auto value) { printTableRow(columns, label, value); };
+    printTableHead(title, columns);
+    row("frames drawn", [](const Figures& f) { return std::to_string(f.frames); });
+    row("mean fps", [](const Figures& f) { return fixed(f.fps, 3); });
+    row("frame interval median / p99 / max (ms)", [](const Figures& f) {
+        return fixed(f.medianMs, 2) + " / " + fixed(f.p99Ms, 2) + " / " + fixed(f.maxMs, 2);
+    });
+    row("abs(interval - 20 ms) mean / p99 (ms)",
+        [](const Figures& f) { return fixed(f.meanDevMs, 3) + " / " + fixed(f.p99DevMs, 3); });
+    row("wake-up lateness median / p99 (ms)", [](const Figures& f) {
+        return fixed(f.wakeMedianUs / 1e3, 3) + " / " + fixed(f.wakeP99Us / 1e3, 3);
+    });
+    row("CPU per frame, whole process (us)",
+        [](const Figures& f) { return fixed(f.cpuPerFrameUs, 0); });
+    row("CPU per frame, main thread (us)",
+        [](const Figures& f) { return fixed(f.mainCpuPerFrameUs, 0); });
+    row("CPU, % of one core", [](const Figures& f) { return fixed(f.corePercent, 2); });
+    row("threads", [](const Figures& f) { return std::to_string(f.threads); });
+    row("start to first frame shown (ms)", [](const Figures& f) { return fixed(f.startMs, 1); });
+}
+
 // The native build and the Windows build under Wine, both timed from the X server.
 // OUTDIR receives each run's presentation times, one per line in ns, as native.dat and
 // wine.dat.
 void compareWithWine(XServer& x, const std::string& program, const std::string& wine,
                      const std::string& exe, const std::string& prefix, const std::string& out) {
     const Run native = measure(x, "springchain", {{program}, {}, "", ""}, true);
-    const Run windows =
-        measure(x, "springchain.exe under Wine",
-                {{wine, exe}, {"WINEPREFIX=" + prefix, "WINEDEBUG=-all"}, "", prefix}, true);
+    // The host's driver reads the environment Wine is started with, which the Windows build
+    // cannot change: set there, as a user under Wine would.
+    const Run windows = measure(
+        x, "springchain.exe under Wine, LP_NUM_THREADS=0",
+        {{wine, exe}, {"WINEPREFIX=" + prefix, "WINEDEBUG=-all", "LP_NUM_THREADS=0"}, "", prefix},
+        true);
     std::vector<std::pair<std::string, Seen>> columns;
     for (const Run* run : {&native, &windows})
         for (const Phase& phase : run->phases)
@@ -616,6 +667,7 @@ void compareWithWine(XServer& x, const std::string& program, const std::string& 
         [](const Seen& f) { return fixed(f.cpuPerFrameUs, 0); });
     row("CPU, program's process, % of one core",
         [](const Seen& f) { return fixed(f.corePercent, 2); });
+    row("threads, program's process", [](const Seen& f) { return std::to_string(f.threads); });
     row("CPU, wineserver, % of one core", [](const Seen& f) {
         return std::isnan(f.serverCorePercent) ? std::string("-") : fixed(f.serverCorePercent, 2);
     });
@@ -631,91 +683,110 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     const std::string program = argv[1], bare = argv[2], shim = argv[3], out = argv[4];
+    // Each run says its own driver setting: one of the caller's would hide what the program
+    // does by itself.
+    unsetenv("LP_NUM_THREADS");
     XServer x;
 
     struct Subject {
         std::string name, path, file;
+        std::vector<std::string> env;
     };
-    const Subject subjects[] = {{"springchain", program, "springchain"},
-                                {"bare GLX", bare, "bare"}};
+    // springchain leaves llvmpipe's worker threads out by itself, and bare GLX keeps the
+    // driver's defaults; then each with the other's setting, so that the toolkit is compared
+    // with bare GLX on the same driver's terms too.
+    const Subject subjects[] = {
+        {"springchain", program, "springchain", {}},
+        {"bare GLX", bare, "bare", {}},
+        {"springchain, LP_NUM_THREADS= (driver's default)",
+         program,
+         "springchain-default",
+         {"LP_NUM_THREADS="}},
+        {"bare GLX, LP_NUM_THREADS=0", bare, "bare-unthreaded", {"LP_NUM_THREADS=0"}},
+    };
 
     std::vector<Run> runs;
     for (const Subject& s : subjects)
-        runs.push_back(measure(x, s.name, logged(s.path, shim, out + "/" + s.file + ".log"), true));
-    // The rasteriser without its worker threads: what their wake-ups cost.
-    std::vector<Run> unthreaded;
-    for (const Subject& s : subjects)
-        unthreaded.push_back(measure(
-            x, s.name,
-            logged(s.path, shim, out + "/" + s.file + "-unthreaded.log", {"LP_NUM_THREADS=0"}),
-            false));
-    // Every 100th frame held back by 70 ms, more than three periods.
+        runs.push_back(
+            measure(x, s.name, logged(s.path, shim, out + "/" + s.file + ".log", s.env), true));
+    // Every 100th frame held back by 70 ms, more than three periods; both on the same driver
+    // setting, with their instructions counted, which costs CPU time the runs above leave out.
     const size_t every = 100;
     std::vector<Run> slow;
-    for (const Subject& s : subjects)
-        slow.push_back(measure(x, s.name,
-                               logged(s.path, shim, out + "/" + s.file + "-slow.log",
-                                      {"SWAPLOG_SLOW_EVERY=" + std::to_string(every)}),
-                               false));
+    for (const Subject& s : {subjects[0], subjects[3]}) {
+        std::vector<std::string> env = s.env;
+        env.push_back("SWAPLOG_SLOW_EVERY=" + std::to_string(every));
+        env.push_back("SWAPLOG_INSTRUCTIONS=1");
+        slow.push_back(
+            measure(x, s.name, logged(s.path, shim, out + "/" + s.file + "-slow.log", env), true));
+    }
+    // The largest window asked of it, where the rasteriser has the most to do.
+    const Size large{3000, 2000};
+    std::vector<Run> big;
+    for (const Subject& s : {subjects[0], subjects[2]})
+        big.push_back(measure(x, s.name,
+                              logged(s.path, shim, out + "/" + s.file + "-large.log", s.env), false,
+                              large));
 
-    std::vector<std::pair<std::string, Figures>> columns;
+    std::vector<Columns<Figures>> phases(2);
     for (size_t phase = 0; phase < 2; ++phase)
         for (const Run& run : runs)
-            columns.emplace_back(run.subject + ", " + run.phases[phase].name,
-                                 figures(run, run.phases[phase]));
-    writeHistogram(out + "/intervals.dat", {&columns[0].second, &columns[1].second,
-                                            &columns[2].second, &columns[3].second});
-    for (const Run& run : unthreaded)
-        columns.emplace_back(run.subject + ", at rest, LP_NUM_THREADS=0",
-                             figures(run, run.phases[0]));
-
-    const auto row = [&](const char* label, auto value) { printTableRow(columns, label, value); };
-    printTableHead("10 s each", columns);
-    row("frames drawn", [](const Figures& f) { return std::to_string(f.frames); });
-    row("mean fps", [](const Figures& f) { return fixed(f.fps, 3); });
-    row("frame interval median / p99 / max (ms)", [](const Figures& f) {
-        return fixed(f.medianMs, 2) + " / " + fixed(f.p99Ms, 2) + " / " + fixed(f.maxMs, 2);
-    });
-    row("abs(interval - 20 ms) mean / p99 (ms)",
-        [](const Figures& f) { return fixed(f.meanDevMs, 3) + " / " + fixed(f.p99DevMs, 3); });
-    row("wake-up lateness median / p99 (ms)", [](const Figures& f) {
-        return fixed(f.wakeMedianUs / 1e3, 3) + " / " + fixed(f.wakeP99Us / 1e3, 3);
-    });
-    row("CPU per frame, whole process (us)",
-        [](const Figures& f) { return fixed(f.cpuPerFrameUs, 0); });
-    row("CPU per frame, main thread (us)",
-        [](const Figures& f) { return fixed(f.mainCpuPerFrameUs, 0); });
-    row("user instructions per frame, main thread (thousands)",
-        [](const Figures& f) { return fixed(f.mainInstructionsPerFrame / 1e3, 1); });
-    row("CPU, % of one core", [](const Figures& f) { return fixed(f.corePercent, 2); });
+            phases[phase].emplace_back(run.subject, figures(run, run.phases[phase]));
+    const Columns<Figures>& rest = phases[0];
+    const Columns<Figures>& moving = phases[1];
+    writeHistogram(out + "/intervals.dat",
+                   {&rest[0].second, &rest[1].second, &moving[0].second, &moving[1].second});
+    printFigures("at rest, 10 s each", rest);
+    std::printf("\n");
+    printFigures("pointer moving, 10 s each", moving);
+    Columns<Figures> largeColumns;
+    for (const Run& run : big)
+        largeColumns.emplace_back(run.subject, figures(run, run.phases[0]));
+    std::printf("\n");
+    printFigures("window resized to 3000x2000, at rest, 10 s each", largeColumns);
 
     std::printf("\n| whole run | springchain | bare GLX |\n|---|---|---|\n");
     std::printf("| peak RSS (MiB) | %.1f | %.1f |\n", runs[0].usage.ru_maxrss / 1024.0,
                 runs[1].usage.ru_maxrss / 1024.0);
-    std::printf("| start to first frame shown (ms) | %.1f | %.1f |\n",
-                static_cast<double>(runs[0].log.shown - runs[0].started) / 1e6,
-                static_cast<double>(runs[1].log.shown - runs[1].started) / 1e6);
+
     const Overruns a = overruns(slow[0], every), b = overruns(slow[1], every);
-    std::printf("| frames held back 70 ms (one in %zu) | %d | %d |\n", every, a.count, b.count);
+    std::printf("\n| one frame in %zu held back 70 ms | springchain | bare GLX, LP_NUM_THREADS=0 "
+                "|\n|---|---|---|\n",
+                every);
+    std::printf("| frames held back | %d | %d |\n", a.count, b.count);
     std::printf("| longest interval across one (ms) | %.2f | %.2f |\n", a.spanningMs, b.spanningMs);
     std::printf("| shortest interval straight after one (ms) | %.2f | %.2f |\n", a.firstAfterMs,
                 b.firstAfterMs);
     std::printf("| shortest of the 10 intervals after each (ms) | %.2f | %.2f |\n",
                 a.shortestAfterMs, b.shortestAfterMs);
+    std::vector<Figures> counted;
+    for (const Run& run : slow)
+        for (const Phase& phase : run.phases)
+            counted.push_back(figures(run, phase));
+    std::printf(
+        "| user instructions per frame, main thread, at rest / pointer moving (thousands) "
+        "| %.1f / %.1f | %.1f / %.1f |\n",
+        counted[0].mainInstructionsPerFrame / 1e3, counted[1].mainInstructionsPerFrame / 1e3,
+        counted[2].mainInstructionsPerFrame / 1e3, counted[3].mainInstructionsPerFrame / 1e3);
 
-    const Figures& programRest = columns[0].second;
-    const Figures& bareRest = columns[1].second;
-    const Figures& programMoving = columns[2].second;
-    const Figures& bareMoving = columns[3].second;
-    std::printf("\nspringchain minus bare GLX: main-thread CPU per frame %+.1f us at rest, "
-                "%+.1f us with the pointer moving; main-thread user instructions per frame "
-                "%+.0f at rest, %+.0f moving; whole-process CPU at rest %+.2f percentage points "
-                "of one core.\n",
-                programRest.mainCpuPerFrameUs - bareRest.mainCpuPerFrameUs,
-                programMoving.mainCpuPerFrameUs - bareMoving.mainCpuPerFrameUs,
-                programRest.mainInstructionsPerFrame - bareRest.mainInstructionsPerFrame,
-                programMoving.mainInstructionsPerFrame - bareMoving.mainInstructionsPerFrame,
-                programRest.corePercent - bareRest.corePercent);
+    // The toolkit's own cost: each against bare GLX with the same driver setting.
+    const auto difference = [&](const Columns<Figures>& columns, size_t of, size_t from,
+                                double Figures::*figure) {
+        return columns[of].second.*figure - columns[from].second.*figure;
+    };
+    std::printf("\nspringchain minus bare GLX, on the same driver setting, without worker threads "
+                "/ with the driver's default: main-thread CPU per frame %+.1f / %+.1f us at rest, "
+                "%+.1f / %+.1f us with the pointer moving; whole-process CPU at rest %+.2f / %+.2f "
+                "percentage points of one core. Main-thread user instructions per frame, without "
+                "worker threads: %+.0f at rest, %+.0f moving.\n",
+                difference(rest, 0, 3, &Figures::mainCpuPerFrameUs),
+                difference(rest, 2, 1, &Figures::mainCpuPerFrameUs),
+                difference(moving, 0, 3, &Figures::mainCpuPerFrameUs),
+                difference(moving, 2, 1, &Figures::mainCpuPerFrameUs),
+                difference(rest, 0, 3, &Figures::corePercent),
+                difference(rest, 2, 1, &Figures::corePercent),
+                counted[0].mainInstructionsPerFrame - counted[2].mainInstructionsPerFrame,
+                counted[1].mainInstructionsPerFrame - counted[3].mainInstructionsPerFrame);
     if (argc == 8)
         compareWithWine(x, program, argv[5], argv[6], argv[7], out);
     // Out before exit handling, which the sanitizer build's leak check can still fail.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds what is needed, then measures frame pacing and cost in a private Xvfb: prints the
 # tables and the micro-benchmarks, and writes docs/frame-intervals.png; then the browser
-# build's frames, first frame and bytes in Chromium and Firefox. Takes about three minutes. BUILD_DIR picks the build folder (default build-bench); the Windows build under Wine
+# build's frames, first frame and bytes in Chromium and Firefox. Takes about five minutes.
+# BUILD_DIR picks the build folder (default build-bench); the Windows build under Wine
 # is springchain.exe from a cross build in build-win, or SPRINGCHAIN_WINDOWS_EXE if set.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -34,7 +35,7 @@ cleanup() {
     rm -rf "$out"
 }
 trap cleanup EXIT
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$out/display" 2>"$out/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 3200x2200x24 -nolisten tcp 3>"$out/display" 2>"$out/xvfb.log" &
 xvfb=$!
 for _ in $(seq 200); do
     [ -s "$out/display" ] && break

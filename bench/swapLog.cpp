@@ -4,6 +4,7 @@
 //   SWAPLOG_FILE        where to write the log (nothing is recorded without it)
 //   SWAPLOG_SLOW_EVERY  hold back every so many swaps, as if those frames were slow
 //   SWAPLOG_SLOW_MS     by how long (default 70 ms)
+//   SWAPLOG_INSTRUCTIONS  if set, count the swapping thread's instructions too
 
 #include <GL/glx.h>
 #include <X11/Xlib.h>
@@ -50,8 +51,12 @@ const long slowEvery = number("SWAPLOG_SLOW_EVERY", 0);
 const long slowMs = number("SWAPLOG_SLOW_MS", 70);
 
 // User-mode instructions retired by the thread that swaps: a count that other load on the
-// machine hardly moves, unlike CPU time. -1 where the kernel allows no counter.
+// machine hardly moves, unlike CPU time. Asked for only: in a virtual machine the counter's
+// upkeep at each of the thread's context switches can cost more CPU than the program itself.
+// -1 where not asked for or the kernel allows no counter.
 int openInstructionCounter() {
+    if (!std::getenv("SWAPLOG_INSTRUCTIONS"))
+        return -1;
     perf_event_attr attr{};
     attr.size = sizeof attr;
     attr.type = PERF_TYPE_HARDWARE;

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <string>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -18,6 +20,7 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include "ending.h"
 #include "input.h"
 
 namespace {
@@ -122,6 +125,19 @@ template <typename Proc> Proc glxProc(const char* name) {
     return reinterpret_cast<Proc>(glXGetProcAddress(reinterpret_cast<const GLubyte*>(name)));
 }
 
+// For this scene llvmpipe, Mesa's software rasteriser, would wake a worker thread per core
+// every frame, which costs a few times what the drawing does, at any window size. It reads
+// the variable when it creates its screen, before the first context. A user's own setting,
+// even an empty one, is the user's; hardware drivers do not read it.
+const char rasteriserThreads[] = "LP_NUM_THREADS";
+
+bool setRasteriserThreads() {
+    if (std::getenv(rasteriserThreads))
+        return false;
+    setenv(rasteriserThreads, "0", 0);
+    return true;
+}
+
 void onDisplay() {} // frames are drawn by the toolkit's loop, not on demand
 void onKeyboard(unsigned char key, int, int) {
     ofNotifyKeyPressed(key);
@@ -153,6 +169,7 @@ void ofAppGlutWindow::setupOpenGL(int w, int h, int screenMode) {
         fail("no X display: the DISPLAY variable is not set");
 
     instance = this;
+    const bool setThreads = setRasteriserThreads();
     glutInitErrorFunc(onGlutError);
     // Before GLUT opens the display, so that a fault while it makes the window and its
     // context is said the same way as any later one.
@@ -187,6 +204,9 @@ void ofAppGlutWindow::setupOpenGL(int w, int h, int screenMode) {
     display = glXGetCurrentDisplay();
     if (!display)
         fail("no OpenGL context could be made current on the X display");
+    // Read by now: the environment is as the user left it, for programs this one starts.
+    if (setThreads)
+        unsetenv(rasteriserThreads);
     setClassHint(display, glXGetCurrentDrawable());
     // The loop sleeps to each frame's deadline; the kernel's default 50 us of timer slack
     // would be added to every wake-up. Set after the driver started its threads, so it
@@ -231,7 +251,15 @@ void ofAppGlutWindow::waitEvents(clock::time_point deadline) {
     const timespec timeout{static_cast<time_t>(ns / 1000000000),
                            static_cast<long>(ns % 1000000000)};
     pollfd connection{ConnectionNumber(display), POLLIN, 0};
-    ppoll(&connection, 1, &timeout, nullptr);
+    // A request to end that came after the loop last looked would otherwise wait out the
+    // frame: signals are held back while it looks again, and let through only inside ppoll.
+    sigset_t all;
+    sigset_t previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &previous);
+    if (!ofEndingRequested())
+        ppoll(&connection, 1, &timeout, &previous);
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 ofRenderer& ofAppGlutWindow::renderer() {

@@ -125,6 +125,20 @@ int choosePixelFormat(HDC deviceContext, PIXELFORMATDESCRIPTOR& chosen) {
     return best;
 }
 
+// As on Linux: for this scene llvmpipe, Mesa's software rasteriser, would wake a worker
+// thread per core every frame. Set before the first pixel-format call, which loads the
+// driver: Mesa's driver for Windows reads the variable when it makes its screen. A user's own
+// setting, even an empty one, is the user's; other drivers do not read it. Under Wine this
+// does not reach the host's driver, which reads the environment Wine was started with.
+const wchar_t rasteriserThreads[] = L"LP_NUM_THREADS";
+
+bool setRasteriserThreads() {
+    if (GetEnvironmentVariableW(rasteriserThreads, nullptr, 0) != 0 ||
+        GetLastError() != ERROR_ENVVAR_NOT_FOUND)
+        return false;
+    return SetEnvironmentVariableW(rasteriserThreads, L"0") != 0;
+}
+
 LRESULT CALLBACK windowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (instance && instance->handle(hwnd, message, wParam, lParam))
         return message == WM_XBUTTONDOWN || message == WM_XBUTTONUP ? TRUE : 0;
@@ -182,6 +196,7 @@ void ofAppWin32Window::setupOpenGL(int w, int h, int screenMode) {
         failWithError("cannot create a window");
     dc = GetDC(window);
 
+    const bool setThreads = setRasteriserThreads();
     PIXELFORMATDESCRIPTOR chosen{};
     const int format = dc ? choosePixelFormat(dc, chosen) : 0;
     if (!format)
@@ -191,6 +206,9 @@ void ofAppWin32Window::setupOpenGL(int w, int h, int screenMode) {
     const HGLRC context = wglCreateContext(dc);
     if (!context || !wglMakeCurrent(dc, context))
         failWithError("no OpenGL context could be made current on the window");
+    // Read by now: the environment is as the user left it, for programs this one starts.
+    if (setThreads)
+        SetEnvironmentVariableW(rasteriserThreads, nullptr);
 
     timer = makeTimer();
     ShowWindow(window, SW_SHOW);

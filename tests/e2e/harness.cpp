@@ -181,12 +181,24 @@ bool Process::waitFor(const std::function<bool()>& condition, Clock::duration ti
            condition();
 }
 
-long residentKiB(pid_t pid) {
+namespace {
+
+long statusField(pid_t pid, const std::string& field) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
+        if (line.rfind(field, 0) == 0)
+            return std::stol(line.substr(field.size()));
     return -1;
+}
+
+} // namespace
+
+long residentKiB(pid_t pid) {
+    return statusField(pid, "VmRSS:");
+}
+
+long threadCount(pid_t pid) {
+    return statusField(pid, "Threads:");
 }
 
 std::string describeStatus(int status) {

@@ -77,6 +77,8 @@ std::string describeStatus(int status);
 
 // Resident memory of a running process in KiB, or -1 if it cannot be read.
 long residentKiB(pid_t pid);
+// Threads of a running process, or -1 if it cannot be read.
+long threadCount(pid_t pid);
 
 struct Rgb {
     int r, g, b;

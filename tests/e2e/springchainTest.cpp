@@ -2,10 +2,12 @@
 
 #include <X11/keysym.h>
 #include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <vector>
 
 #include "chainProgram.h"
@@ -18,11 +20,15 @@ namespace {
 class Springchain : public ::testing::Test {
   protected:
     // Opens the program's window and waits until it is drawing frames and taking input.
-    void start(const std::vector<std::string>& args = {},
-               const Launcher& launcher = chainProgram()) {
+    // env: NAME=value entries beside the server's; unset: variables to take away.
+    void start(const std::vector<std::string>& args = {}, const Launcher& launcher = chainProgram(),
+               const std::vector<std::string>& env = {},
+               const std::vector<std::string>& unset = {}) {
         // Out of the window's way for good, so that nothing moves the chain unasked.
         server.movePointerTo(1279, 1023);
-        program.emplace(launcher, args, server.clientEnvironment());
+        std::vector<std::string> environment = server.clientEnvironment();
+        environment.insert(environment.end(), env.begin(), env.end());
+        program.emplace(launcher, args, environment, unset);
         window.emplace(server, *program);
         ASSERT_EQ(waitUntilChainShows(*program, *window), "");
     }
@@ -141,6 +147,63 @@ TEST_F(Springchain, HasAnEmptyTitleAndNamesItselfByItsClassHint) {
     EXPECT_EQ(names.title, "");
     EXPECT_EQ(names.instance, "springchain");
     EXPECT_EQ(names.className, "Springchain");
+}
+
+// Pixels with a channel more than tolerance apart.
+int differingPixels(const Image& a, const Image& b, int tolerance = 0) {
+    int count = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i) {
+        const Rgb p = a.pixels[i], q = b.pixels[i];
+        count +=
+            std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)}) > tolerance;
+    }
+    return count;
+}
+
+// llvmpipe's worker threads are left out unless the user asks for them, with any value of
+// the variable, even an empty one, which means the driver's default. Under Wine the host's
+// driver reads the environment Wine was started with, which the program cannot change.
+TEST_F(Springchain, AUsersOwnRasteriserThreadsSettingWinsAndThePictureStaysTheSame) {
+    const struct {
+        const char* name;
+        std::vector<std::string> env;
+        long moreThreads; // at least, than with the variable unset
+    } cases[] = {
+        {"unset", {}, 0},
+        {"LP_NUM_THREADS=3", {"LP_NUM_THREADS=3"}, 3},
+        // One per core by default; none on a machine with a single core.
+        {"LP_NUM_THREADS empty", {"LP_NUM_THREADS="}, std::thread::hardware_concurrency() > 1},
+    };
+    long unsetThreads = 0;
+    std::optional<Image> unsetImage;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(start({}, chainProgram(), c.env, {"LP_NUM_THREADS"}));
+        window->movePointer(100, 60);
+        ASSERT_TRUE(settlesAt(100, 60));
+        // Settled to the last bit, which takes a few seconds more: the same picture half a
+        // second apart.
+        Image image = window->grab();
+        for (int tries = 0;; ++tries) {
+            ASSERT_LT(tries, 40) << "the picture keeps changing";
+            ASSERT_TRUE(window->waitFrames(25));
+            Image next = window->grab();
+            if (differingPixels(next, image) == 0)
+                break;
+            image = std::move(next);
+        }
+        const long threads = threadCount(program->pid());
+        if (!unsetImage) {
+            unsetThreads = threads;
+            unsetImage = image;
+        }
+        EXPECT_GE(threads, unsetThreads + c.moreThreads);
+        // The last of the settling may still leave an edge pixel a level apart.
+        EXPECT_EQ(differingPixels(image, *unsetImage, 1), 0)
+            << "pixels that differ from those drawn with the variable unset";
+        window.reset();
+        program.reset();
+    }
 }
 
 TEST_F(Springchain, RunsFromWhereItIsInstalled) {
