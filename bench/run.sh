@@ -5,7 +5,7 @@
 # is springchain.exe from a cross build in build-win, or SPRINGCHAIN_WINDOWS_EXE if set.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh build test bench
+scripts/install-deps.sh build test bench windows
 
 build=${BUILD_DIR:-build-bench}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -1,28 +1,31 @@
 #!/usr/bin/env bash
 # Installs the Debian/Ubuntu packages that are missing for the given purposes:
 #   build  - compile the program
-#   test   - also build and run the tests (a virtual X server, input and pixel tools,
-#            Clang with its sanitizer runtimes, which clang alone does not bring, and what
-#            windows brings)
+#   test   - also build and run the tests and benchmarks (GoogleTest, Google Benchmark, a
+#            virtual X server, input and pixel tools)
+#   sanitize - Clang with its sanitizer runtimes, which clang alone does not bring
 #   bench  - also plot the benchmarks' figures
-#   windows - cross-build springchain.exe with MinGW-w64 and run it under Wine
+#   windows - cross-build springchain.exe with MinGW-w64 and run it under Wine, whose OpenGL
+#            reaches Mesa through the system's libGL (not brought without recommends)
+# ./test.sh wants build test sanitize windows: it tests the Windows build under Wine too.
 set -euo pipefail
 
 build=(g++ make cmake pkg-config freeglut3-dev libgl-dev libglx-dev libx11-dev libgl1-mesa-dri)
-test=(libgtest-dev libbenchmark-dev libxtst-dev libxdamage-dev xvfb xauth clang libclang-rt-dev)
+test=(libgtest-dev libbenchmark-dev libxtst-dev libxdamage-dev xvfb xauth)
+sanitize=(clang libclang-rt-dev)
 bench=(gnuplot-nox)
-windows=(cmake g++-mingw-w64-x86-64 wine wine64)
-# The Windows build is tested too, under Wine (64-bit only: no wine32, no i386).
-test+=("${windows[@]}")
+# 64-bit only: no wine32, no i386.
+windows=(cmake make g++-mingw-w64-x86-64 wine wine64 libgl1 libgl1-mesa-dri)
 
 wanted=()
 for purpose in "$@"; do
     case "$purpose" in
     build) wanted+=("${build[@]}") ;;
     test) wanted+=("${test[@]}") ;;
+    sanitize) wanted+=("${sanitize[@]}") ;;
     bench) wanted+=("${bench[@]}") ;;
     windows) wanted+=("${windows[@]}") ;;
-    *) echo "install-deps: unknown purpose '$purpose' (build, test, bench or windows)" >&2; exit 2 ;;
+    *) echo "install-deps: unknown purpose '$purpose' (build, test, sanitize, bench or windows)" >&2; exit 2 ;;
     esac
 done
 
