@@ -186,15 +186,21 @@ window_gone() { # DISPLAY LOG N -> once the stopped block's windows are gone (or
     done
 }
 look_server() { # LOG N -> 0 when the address the block printed serves the page, its js and wasm
-    local log=$1 t0 url base f
+    local log=$1 t0 url base f page
     t0=$(date +%s)
     while [ $(($(date +%s) - t0)) -lt 900 ]; do
         grep -q "^@@check-docs ended $2 " "$log" && return 1
         url=$(sed -n "/^@@check-docs look $2 /,\$p" "$log" | grep -oE 'http://(127\.0\.0\.1|localhost)(:[0-9]+)?(/[^[:space:]]*)?' | head -n 1)
+        url=${url%[).,;\'\"]}
         if [ -n "$url" ] && curl -fsS -o /dev/null "$url" 2>/dev/null; then
-            curl -fsS "$url" | grep -qi '<canvas' || { echo "no canvas in the page at $url" >&2; return 1; }
-            base=${url%/*}
-            [[ $url =~ ^http://[^/]+$ ]] && base=$url
+            # the address may name the page or the folder that holds it
+            [[ $url =~ ^http://[^/]+$ ]] && url=$url/
+            page=''
+            for f in "$url" "${url%/*}/springchain.html"; do
+                curl -fsS "$f" 2>/dev/null | grep -qi '<canvas' && { page=$f; break; }
+            done
+            [ -n "$page" ] || { echo "no page with a canvas at $url" >&2; return 1; }
+            url=$page base=${page%/*}
             for f in springchain.js springchain.wasm; do
                 curl -fsS -o /dev/null "$base/$f" || { echo "$base/$f is not served" >&2; return 1; }
             done
@@ -210,7 +216,7 @@ look_canvas() { # URL -> 0 when headless Chromium draws a 200x200 canvas of the 
     dir=$(mktemp -d "${TMPDIR:-/tmp}/check-docs-chromium.XXXXXX")
     timeout 120 chromium --headless --no-sandbox --disable-gpu --enable-unsafe-swiftshader --no-first-run \
         --disable-background-networking --disable-component-update --disable-sync --user-data-dir="$dir/profile" \
-        --window-size=400,400 --virtual-time-budget=5000 --screenshot="$dir/shot.png" "$1" >"$dir/chromium.log" 2>&1
+        --window-size=800,600 --virtual-time-budget=5000 --screenshot="$dir/shot.png" "$1" >"$dir/chromium.log" 2>&1
     # the box around the program's grey (204), the canvas's background, must be 200x200
     local box
     box=$(convert "$dir/shot.png" -fill black +opaque 'rgb(204,204,204)' -fill white -opaque 'rgb(204,204,204)' \
@@ -250,11 +256,12 @@ run_group() { # GROUP
         echo "@@check-docs host: $kind of block $n: $answer" >>"$log.host"
         pgid=$(cat "$logs/$g.pgid" 2>/dev/null)
         root=/proc/$pgid/root
-        [ -n "$pgid" ] && echo "$answer" >"$root/tmp/check-docs-answer.$n.part" &&
-            mv "$root/tmp/check-docs-answer.$n.part" "$root/tmp/check-docs-answer.$n"
+        # the root is gone when its command has ended meanwhile
+        [ -n "$pgid" ] && { echo "$answer" >"$root/tmp/check-docs-answer.$n.part" &&
+            mv "$root/tmp/check-docs-answer.$n.part" "$root/tmp/check-docs-answer.$n"; } 2>/dev/null
         if [ $answer = ok ]; then
             [ -n "$display" ] && window_gone "$display" "$log" "$n"
-            [ -n "$pgid" ] && : >"$root/tmp/check-docs-answer.$n.gone"
+            [ -n "$pgid" ] && : 2>/dev/null >"$root/tmp/check-docs-answer.$n.gone"
         fi
     done
     wait "$runner"
@@ -268,12 +275,17 @@ run_group() { # GROUP
     for p in ${promised[$g]}; do
         case " $shown " in *" $p "*) ;; *) missing+=" $p" ;; esac
     done
-    local took=$(($(date +%s) - t0)) what
-    what=$(grep '^@@check-docs block ' "$log" | tail -n 1 | cut -d' ' -f3-)
+    local took=$(($(date +%s) - t0)) what='' file heading
+    n=$(grep '^@@check-docs block ' "$log" | tail -n 1 | cut -d' ' -f3)
+    if [ -n "$n" ]; then
+        IFS=$'\t' read -r file heading _ <"$blocks/${n%%.*}.meta"
+        what="$file, \"$heading\""
+        [ "$n" != "${n%.installed}" ] && what+=" (the installed program)"
+    fi
     if [ "$rc" = 0 ] && grep -q '^@@check-docs done' "$log" && [ -z "$missing" ]; then
         echo "$g: ok in $took s:$shown" >"$logs/$g.result"
     else
-        echo "$g: FAILED in $took s: exit $rc in block ${what:-?}${missing:+; not shown:$missing} (log: $log)" >"$logs/$g.result"
+        echo "$g: FAILED in $took s: exit $rc in the block of ${what:-?}${missing:+; not shown:$missing} (log: $log)" >"$logs/$g.result"
     fi
 }
 
