@@ -46,12 +46,13 @@ for page in README.md docs/*.md; do
     [ -f "$page" ] || continue
     n=$(awk -v out="$blocks" -v page="$page" -v n="$n" '
         !inblock && /^#+[ \t]/ { heading = $0; sub(/^#+[ \t]+/, "", heading); next }
-        !inblock && /^ ? ? ?```/ {
-            info = $0; sub(/^ *```+[ \t]*/, "", info); sub(/[ \t,{].*/, "", info)
+        !inblock && /^ ? ? ?(```|~~~)/ {
+            fence = substr($0, match($0, /[`~]/), 3)
+            info = $0; sub(/^ *(```+|~~~+)[ \t]*/, "", info); sub(/[ \t,{].*/, "", info)
             inblock = 1; n++; printf "%s\t%s\t%s\n", page, heading, tolower(info) > (out "/" n ".meta")
             printf "" > (out "/" n ".txt"); next
         }
-        inblock && /^ ? ? ?```[ \t]*$/ { inblock = 0; close(out "/" n ".txt"); next }
+        inblock && /^ ? ? ?(```|~~~)[`~]*[ \t]*$/ && index($0, fence) { inblock = 0; close(out "/" n ".txt"); next }
         inblock { print >> (out "/" n ".txt") }
         END { print n }' "$page")
 done
