@@ -75,6 +75,12 @@ for i in $(seq "$n"); do
         unknown=1
         continue
     fi
+    if [ "$g" = readme ] && [[ ! $(grep -vE '^[[:space:]]*$' "$blocks/$i.txt" | tr -d ' \t') =~ ^\./(run|test)\.sh$ ]]; then
+        say "ERROR: the shell block at $file, under \"$heading\", is neither ./run.sh nor ./test.sh, the two that check-readme runs"
+        sed 's/^/    | /' "$blocks/$i.txt"
+        unknown=1
+        continue
+    fi
     group_blocks[$g]+="$i "
     [ "${CHECK_DOCS_LIST:-0}" = 1 ] && { say "$g: $file, \"$heading\":"; sed 's/^/    | /' "$blocks/$i.txt"; }
 done
