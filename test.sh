@@ -3,7 +3,7 @@
 # start their own virtual X server, so no display is needed.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/install-deps.sh build test sanitize windows
+scripts/install-deps.sh build test sanitize windows web
 jobs=$(nproc)
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \

@@ -7,7 +7,9 @@
 #   bench  - also plot the benchmarks' figures
 #   windows - cross-build springchain.exe with MinGW-w64 and run it under Wine, whose OpenGL
 #            reaches Mesa through the system's libGL (not brought without recommends)
-# ./test.sh wants build test sanitize windows: it tests the Windows build under Wine too.
+#   web    - build the web page with Emscripten and serve it (Python's web server)
+# ./test.sh wants build test sanitize windows web: it tests the Windows build under Wine
+# and the page too.
 set -euo pipefail
 
 build=(g++ make cmake pkg-config freeglut3-dev libgl-dev libglx-dev libx11-dev libgl1-mesa-dri)
@@ -16,6 +18,7 @@ sanitize=(clang libclang-rt-dev)
 bench=(gnuplot-nox)
 # 64-bit only: no wine32, no i386.
 windows=(cmake make g++-mingw-w64-x86-64 wine wine64 libgl1 libgl1-mesa-dri)
+web=(cmake make emscripten python3)
 
 wanted=()
 for purpose in "$@"; do
@@ -25,7 +28,8 @@ for purpose in "$@"; do
     sanitize) wanted+=("${sanitize[@]}") ;;
     bench) wanted+=("${bench[@]}") ;;
     windows) wanted+=("${windows[@]}") ;;
-    *) echo "install-deps: unknown purpose '$purpose' (build, test, sanitize, bench or windows)" >&2; exit 2 ;;
+    web) wanted+=("${web[@]}") ;;
+    *) echo "install-deps: unknown purpose '$purpose' (build, test, sanitize, bench, windows or web)" >&2; exit 2 ;;
     esac
 done
 

@@ -3,7 +3,9 @@
 // The whole toolkit: an app base class, a window and its frame loop, frame pacing, input
 // dispatch, and 2D drawing.
 #include "app.h"
-#ifdef _WIN32
+#if defined(__EMSCRIPTEN__)
+#include "webWindow.h"
+#elif defined(_WIN32)
 #include "win32Window.h"
 #else
 #include "glutWindow.h"

@@ -30,8 +30,7 @@ void ofSetupOpenGL(ofAppBaseWindow* win, int width, int height, int screenMode) 
 void ofRunApp(ofBaseApp* app) {
     ofCatchEndingRequests();
     ofStartApp(app);
-    while (ofLoopOnce()) {
-    }
+    window().runLoop(ofLoopOnce);
     if (ofEndingRequested()) {
         ofExitApp();
         std::fflush(nullptr);

@@ -9,7 +9,8 @@ class ofBaseApp;
 
 enum ofWindowMode { OF_WINDOW = 0, OF_FULLSCREEN = 1, OF_GAME_MODE = 2 };
 
-// The seam to the window system: the GLUT window on Linux, the Win32 one on Windows; a test
+// The seam to the window system: the GLUT window on Linux, the Win32 one on Windows, a
+// canvas in the browser; a test
 // window can stand in. The data below the virtuals is the loop's state for this window.
 class ofAppBaseWindow {
   public:
@@ -31,6 +32,12 @@ class ofAppBaseWindow {
     // The clock the loop paces frames by, and waitEvents' deadlines are on.
     virtual clock::time_point now() const { return clock::now(); }
     virtual ofRenderer& renderer() = 0;
+    // Runs the loop's turns until one returns false. A browser owns its page's loop, so its
+    // window hands the turns to it instead and never returns.
+    virtual void runLoop(bool (*turn)()) {
+        while (turn()) {
+        }
+    }
 
     ofFramePacer pacer;
     ofStyle style;

@@ -1,0 +1,205 @@
+#include "webWindow.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include "ending.h"
+#include "input.h"
+
+// In webWindow.js.
+extern "C" {
+int webWindowOpen();
+void webWindowClose();
+double webWindowPixelRatio();
+void webWindowProgramName(char* name, int size);
+void webWindowShowStatus(const char* text);
+}
+
+namespace {
+
+const char* const canvas = "#canvas";
+
+// The browser's callbacks reach the window through this.
+ofAppWebWindow* instance = nullptr;
+bool (*loopTurn)() = nullptr;
+
+const char* programName() {
+    static char name[64] = "";
+    if (!name[0])
+        webWindowProgramName(name, sizeof name);
+    return name;
+}
+
+// Said on the console and on the page; main's caller takes the exit quietly.
+[[noreturn]] void fail(const char* message) {
+    std::fprintf(stderr, "%s: %s\n", programName(), message);
+    std::exit(1);
+}
+
+void onAnimationFrame() {
+    if (!loopTurn())
+        instance->endIfAsked();
+}
+
+EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* event, void*) {
+    instance->key(event->key, event->code, event->ctrlKey, type == EMSCRIPTEN_EVENT_KEYDOWN);
+    return EM_FALSE; // the browser's own shortcuts still work
+}
+
+} // namespace
+
+extern "C" {
+EMSCRIPTEN_KEEPALIVE void webWindowPointer(int kind, int x, int y, int domButton) {
+    if (instance)
+        instance->pointer(kind, x, y, domButton);
+}
+EMSCRIPTEN_KEEPALIVE void webWindowWheel(int x, int y, double dx, double dy, int mode) {
+    if (instance)
+        instance->wheel(x, y, dx, dy, mode);
+}
+EMSCRIPTEN_KEEPALIVE void webWindowResized(int cssWidth, int cssHeight, double pixelRatio) {
+    if (instance)
+        instance->resized(cssWidth, cssHeight, pixelRatio);
+}
+}
+
+void ofAppWebWindow::setupOpenGL(int w, int h, int /*screenMode*/) {
+    // A page may take the screen only on a gesture of its user, so every mode is the canvas.
+    instance = this;
+    if (!webWindowOpen())
+        fail("the page has no canvas with the id \"canvas\"");
+    setWindowShape(w, h);
+
+    EmscriptenWebGLContextAttributes attributes;
+    emscripten_webgl_init_context_attributes(&attributes);
+    // Opaque, as a window is: the lines' blending must not leave see-through pixels. The
+    // desktop's discs are not multisampled either.
+    attributes.alpha = EM_FALSE;
+    attributes.depth = EM_FALSE;
+    attributes.stencil = EM_FALSE;
+    attributes.antialias = EM_FALSE;
+    attributes.majorVersion = 1;
+    const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context =
+        emscripten_webgl_create_context(canvas, &attributes);
+    if (context <= 0)
+        fail("no WebGL: the browser gave the canvas no WebGL context");
+    if (emscripten_webgl_make_context_current(context) != EMSCRIPTEN_RESULT_SUCCESS || !gl.setup())
+        fail("no WebGL: the browser's WebGL context cannot draw");
+
+    emscripten_set_keydown_callback(canvas, nullptr, EM_FALSE, onKey);
+    emscripten_set_keyup_callback(canvas, nullptr, EM_FALSE, onKey);
+}
+
+void ofAppWebWindow::runLoop(bool (*turn)()) {
+    loopTurn = turn;
+    // On the browser's animation frames; the frame pacer picks those that draw. Leaves main
+    // for good, as the desktop's loop does.
+    emscripten_set_main_loop(onAnimationFrame, 0, EM_TRUE);
+}
+
+void ofAppWebWindow::setWindowShape(int w, int h) {
+    if (over)
+        return;
+    // Ours at once; the canvas's report of its new size comes back through resized.
+    emscripten_set_element_css_size(canvas, w, h);
+    fitBackingStore(w, h, webWindowPixelRatio());
+}
+
+void ofAppWebWindow::resized(int cssWidth, int cssHeight, double pixelRatio) {
+    if (!live())
+        return;
+    fitBackingStore(cssWidth, cssHeight, pixelRatio);
+    // A new pixel ratio alone changes nothing in the window's units.
+    if (cssWidth != reportedWidth || cssHeight != reportedHeight) {
+        reportedWidth = cssWidth;
+        reportedHeight = cssHeight;
+        ofNotifyWindowResized(cssWidth, cssHeight);
+    }
+    endIfAsked();
+}
+
+void ofAppWebWindow::fitBackingStore(int cssWidth, int cssHeight, double pixelRatio) {
+    width = cssWidth;
+    height = cssHeight;
+    // Whole device pixels, and the view scaled to fill them exactly.
+    const int backingWidth = static_cast<int>(std::lround(cssWidth * pixelRatio));
+    const int backingHeight = static_cast<int>(std::lround(cssHeight * pixelRatio));
+    emscripten_set_canvas_element_size(canvas, backingWidth, backingHeight);
+    gl.setBackingScale(cssWidth > 0 ? static_cast<float>(backingWidth) / cssWidth : 1);
+}
+
+// Kinds as webWindow.js numbers them.
+enum PointerKind { moved = 0, dragged = 1, pressed = 2, released = 3 };
+
+void ofAppWebWindow::pointer(int kind, int x, int y, int domButton) {
+    if (!live())
+        return;
+    switch (kind) {
+    case moved:
+        ofNotifyMouseMoved(x, y);
+        break;
+    case dragged:
+        ofNotifyMouseDragged(x, y);
+        break;
+    case pressed:
+    case released: {
+        const int button = webButtonFor(domButton);
+        if (button < 0)
+            break;
+        if (kind == pressed)
+            ofNotifyMousePressed(x, y, button);
+        else
+            ofNotifyMouseReleased(x, y, button);
+        break;
+    }
+    default:
+        break;
+    }
+    endIfAsked();
+}
+
+void ofAppWebWindow::wheel(int x, int y, double dx, double dy, int mode) {
+    if (!live())
+        return;
+    wheelNotch(x, y, wheelY.button(dy, mode, false));
+    wheelNotch(x, y, wheelX.button(dx, mode, true));
+    endIfAsked();
+}
+
+void ofAppWebWindow::wheelNotch(int x, int y, int button) {
+    if (button == 0 || !live())
+        return;
+    ofNotifyMousePressed(x, y, button);
+    ofNotifyMouseReleased(x, y, button);
+}
+
+void ofAppWebWindow::key(const char* keyName, const char* code, bool ctrl, bool down) {
+    if (!live())
+        return;
+    if (const int k = webKeyFor(keyName, code, ctrl)) {
+        if (down)
+            ofNotifyKeyPressed(k);
+        else
+            ofNotifyKeyReleased(k);
+    }
+    endIfAsked();
+}
+
+bool ofAppWebWindow::live() const {
+    return !over && !exitRequested && !ofEndingRequested();
+}
+
+void ofAppWebWindow::endIfAsked() {
+    if (over || live())
+        return;
+    over = true;
+    emscripten_cancel_main_loop();
+    webWindowClose();
+    ofExitApp();
+    char text[96];
+    std::snprintf(text, sizeof text, "%s has ended.", programName());
+    webWindowShowStatus(text);
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "gles2Renderer.h"
+#include "webKeys.h"
+#include "window.h"
+
+// The real window in a browser: a canvas on the page, Emscripten's HTML5 API for its WebGL
+// context and keys, pointer events through webWindow.js, and the browser's animation frames
+// for the loop. One per page.
+class ofAppWebWindow : public ofAppBaseWindow {
+  public:
+    void setupOpenGL(int width, int height, int screenMode) override;
+    // The browser delivers events between animation frames, never inside one.
+    void pollEvents() override {}
+    void waitEvents(clock::time_point) override {}
+    void swapBuffers() override {} // the browser shows the frame when the callback returns
+    void setWindowShape(int width, int height) override;
+    void setVerticalSync(bool) override {} // animation frames follow the display
+    int getWidth() const override { return width; }
+    int getHeight() const override { return height; }
+    ofRenderer& renderer() override { return gl; }
+    // Each of the browser's animation frames is a turn; never returns.
+    void runLoop(bool (*turn)()) override;
+
+    // webWindow.js's way in.
+    void pointer(int kind, int x, int y, int domButton);
+    void wheel(int x, int y, double dx, double dy, int mode);
+    void resized(int cssWidth, int cssHeight, double pixelRatio);
+    void key(const char* keyName, const char* code, bool ctrl, bool down);
+    // Stops the frames and the input, and runs the app's exit, once something asked to end.
+    void endIfAsked();
+
+  private:
+    bool live() const;
+    void fitBackingStore(int cssWidth, int cssHeight, double pixelRatio);
+    void wheelNotch(int x, int y, int button);
+
+    ofGles2Renderer gl;
+    WebWheel wheelY, wheelX;
+    int width = 0;
+    int height = 0;
+    int reportedWidth = -1, reportedHeight = -1; // as the app was last told
+    bool over = false;
+};
+
+// Programs are written against the GLUT window's name, which in a browser stands for this one,
+// so that main is the same everywhere.
+using ofAppGlutWindow = ofAppWebWindow;
