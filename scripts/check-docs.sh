@@ -211,14 +211,14 @@ look_server() { # LOG N -> 0 when the address the block printed serves the page,
             for f in springchain.js springchain.wasm; do
                 curl -fsS -o /dev/null "$base/$f" || { echo "$base/$f is not served" >&2; return 1; }
             done
-            if command -v chromium >/dev/null; then look_canvas "$url" || return 1; fi
+            if command -v chromium >/dev/null; then look_canvas "$url" "$log.png" || return 1; fi
             return 0
         fi
         sleep 1
     done
     return 1
 }
-look_canvas() { # URL -> 0 when headless Chromium draws a 200x200 canvas of the program's grey
+look_canvas() { # URL SHOT -> 0 when headless Chromium draws a 200x200 canvas of the program's grey
     local dir
     dir=$(mktemp -d "${TMPDIR:-/tmp}/check-docs-chromium.XXXXXX")
     timeout 120 chromium --headless --no-sandbox --disable-gpu --enable-unsafe-swiftshader --no-first-run \
@@ -228,7 +228,9 @@ look_canvas() { # URL -> 0 when headless Chromium draws a 200x200 canvas of the 
     local box
     box=$(convert "$dir/shot.png" -fill black +opaque 'rgb(204,204,204)' -fill white -opaque 'rgb(204,204,204)' \
         -bordercolor black -border 1 -trim -format '%wx%h' info: 2>/dev/null)
+    cp "$dir/shot.png" "$2" 2>/dev/null
     rm -rf "$dir"
+    echo "headless Chromium: the grey area is ${box:-of no size}" >&2
     [ "$box" = 200x200 ] || { echo "headless Chromium shows a grey area of ${box:-no size}, not a 200x200 canvas" >&2; return 1; }
 }
 run_group() { # GROUP
