@@ -11,7 +11,7 @@
 #        FRESH_TOOLS_DIR    where run-in-root lives (default ../shared/fresh)
 #        CHECK_DOCS_LIST=1  only list the blocks and their groups
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 2
 project=$PWD
 tools=${FRESH_TOOLS_DIR:-$project/../shared/fresh}
 started=$(date +%s)
