@@ -3,7 +3,7 @@
 # start their own virtual X server, so no display is needed.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/install-deps.sh build test
+scripts/install-deps.sh build test sanitize windows web browsers
 jobs=$(nproc)
 
 # The browser build, with its probe page: the Linux build's tests run it in Chromium and

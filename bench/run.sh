@@ -6,7 +6,7 @@
 # is springchain.exe from a cross build in build-win, or SPRINGCHAIN_WINDOWS_EXE if set.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh build test bench
+scripts/install-deps.sh build test bench windows web browsers
 
 build=${BUILD_DIR:-build-bench}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -63,8 +63,14 @@ mkdir -p "$node/tests/web/lib" "$node/bench"
 cp tests/web/package.json tests/web/package-lock.json "$node/tests/web/"
 cp tests/web/lib/*.mjs tests/web/lib/*.js "$node/tests/web/lib/"
 cp bench/webBench.mjs "$node/bench/"
-(cd "$node/tests/web" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error >/dev/null)
-node "$node/bench/webBench.mjs" "$PWD/$web"
+# Without the npm registry there are no node packages to drive the browsers with: said, and
+# the rest of the figures still printed.
+if npm_log=$(cd "$node/tests/web" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error 2>&1); then
+    node "$node/bench/webBench.mjs" "$PWD/$web"
+else
+    echo "bench: no browser figures: npm ci could not install the node packages that drive the browsers:"
+    grep -m3 -E 'error' <<<"$npm_log" | sed 's/^/    /'
+fi
 
 mkdir -p docs
 gnuplot -e "data='$out/intervals.dat'; out='docs/frame-intervals.png'" bench/frame-intervals.gp

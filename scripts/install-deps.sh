@@ -1,35 +1,41 @@
 #!/usr/bin/env bash
 # Installs the Debian/Ubuntu packages that are missing for the given purposes:
 #   build  - compile the program
-#   test   - also build and run the tests (a virtual X server, input and pixel tools,
-#            Clang with its sanitizer runtimes, which clang alone does not bring, Chromium,
-#            Firefox and npm for the browser tests, and what windows and web bring)
+#   test   - also build and run the tests and benchmarks (GoogleTest, Google Benchmark, a
+#            virtual X server, input and pixel tools)
+#   sanitize - Clang with its sanitizer runtimes, which clang alone does not bring
 #   bench  - also plot the benchmarks' figures
-#   windows - cross-build springchain.exe with MinGW-w64 and run it under Wine
+#   windows - cross-build springchain.exe with MinGW-w64 and run it under Wine, whose OpenGL
+#            reaches Mesa through the system's libGL (not brought without recommends)
 #   web    - build the web page with Emscripten and serve it (Python's web server)
+#   browsers - Chromium, Firefox and npm, which the browser tests and benchmark drive the page with
+# ./test.sh wants build test sanitize windows web browsers: it tests the Windows build under
+# Wine and the page too.
 set -euo pipefail
 
 build=(g++ make cmake pkg-config freeglut3-dev libgl-dev libglx-dev libx11-dev libgl1-mesa-dri)
-test=(libgtest-dev libbenchmark-dev libxtst-dev libxdamage-dev xvfb xauth clang libclang-rt-dev)
+test=(libgtest-dev libbenchmark-dev libxtst-dev libxdamage-dev xvfb xauth)
+sanitize=(clang libclang-rt-dev)
 bench=(gnuplot-nox)
-windows=(cmake g++-mingw-w64-x86-64 wine wine64)
+# 64-bit only: no wine32, no i386.
+windows=(cmake make g++-mingw-w64-x86-64 wine wine64 libgl1 libgl1-mesa-dri)
 web=(cmake make emscripten python3)
-# The Windows build is tested too, under Wine (64-bit only: no wine32, no i386), and the page.
-test+=("${windows[@]}" "${web[@]}")
 # The browser tests drive these browsers; npm installs their node packages. A Node from
 # outside Debian brings its own npm, and conflicts with Debian's.
-test+=(chromium firefox-esr)
-command -v npm >/dev/null || test+=(npm)
+browsers=(chromium firefox-esr)
+command -v npm >/dev/null || browsers+=(npm)
 
 wanted=()
 for purpose in "$@"; do
     case "$purpose" in
     build) wanted+=("${build[@]}") ;;
     test) wanted+=("${test[@]}") ;;
+    sanitize) wanted+=("${sanitize[@]}") ;;
     bench) wanted+=("${bench[@]}") ;;
     windows) wanted+=("${windows[@]}") ;;
     web) wanted+=("${web[@]}") ;;
-    *) echo "install-deps: unknown purpose '$purpose' (build, test, bench, windows or web)" >&2; exit 2 ;;
+    browsers) wanted+=("${browsers[@]}") ;;
+    *) echo "install-deps: unknown purpose '$purpose' (build, test, sanitize, bench, windows, web or browsers)" >&2; exit 2 ;;
     esac
 done
 
