@@ -1,18 +1,11 @@
 #include "win32Keys.h"
 
+#include "glutKeys.h"
 #include "input.h"
 
 using namespace win32;
 
 namespace {
-
-// freeglut's special-key numbers, which its Linux keyboard callback delivers.
-constexpr int glutF1 = 1;
-constexpr int glutLeft = 100, glutUp = 101, glutRight = 102, glutDown = 103;
-constexpr int glutPageUp = 104, glutPageDown = 105, glutHome = 106, glutEnd = 107;
-constexpr int glutInsert = 108, glutNumLock = 109, glutBegin = 110, glutDelete = 111;
-constexpr int glutShiftL = 112, glutShiftR = 113, glutCtrlL = 114, glutCtrlR = 115;
-constexpr int glutAltL = 116, glutAltR = 117;
 
 int special(int glutKey) {
     return OF_KEY_SPECIAL + glutKey;
