@@ -69,7 +69,7 @@ if npm_log=$(cd "$node/tests/web" && npm ci --ignore-scripts --no-audit --no-fun
     node "$node/bench/webBench.mjs" "$PWD/$web"
 else
     echo "bench: no browser figures: npm ci could not install the node packages that drive the browsers:"
-    grep -m3 -E 'error' <<<"$npm_log" | sed 's/^/    /'
+    grep -m3 -E 'ERR|error' <<<"$npm_log" | sed 's/^/    /' || true
 fi
 
 mkdir -p docs
