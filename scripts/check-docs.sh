@@ -156,6 +156,8 @@ host_missing=()
 command -v Xvfb >/dev/null || host_missing+=(xvfb)
 command -v xwininfo >/dev/null || host_missing+=(x11-utils)
 command -v curl >/dev/null || host_missing+=(curl)
+# the page's screenshot is measured with ImageMagick; some machines' convert is a stand-in
+dpkg-query -W -f='${Status}' imagemagick 2>/dev/null | grep -q 'install ok installed' || host_missing+=(imagemagick)
 if [ ${#host_missing[@]} -gt 0 ]; then
     { apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${host_missing[@]}"; } >/dev/null 2>&1 ||
         { say "cannot install ${host_missing[*]} on this machine"; exit 2; }
@@ -219,15 +221,18 @@ look_server() { # LOG N -> 0 when the address the block printed serves the page,
     return 1
 }
 look_canvas() { # URL SHOT -> 0 when headless Chromium draws a 200x200 canvas of the program's grey
-    local dir
+    local dir box='' try
     dir=$(mktemp -d "${TMPDIR:-/tmp}/check-docs-chromium.XXXXXX")
-    timeout 120 chromium --headless --no-sandbox --disable-gpu --enable-unsafe-swiftshader --no-first-run \
-        --disable-background-networking --disable-component-update --disable-sync --user-data-dir="$dir/profile" \
-        --window-size=800,600 --virtual-time-budget=5000 --screenshot="$dir/shot.png" "$1" >"$dir/chromium.log" 2>&1
-    # the box around the program's grey (204), the canvas's background, must be 200x200
-    local box
-    box=$(convert "$dir/shot.png" -fill black +opaque 'rgb(204,204,204)' -fill white -opaque 'rgb(204,204,204)' \
-        -bordercolor black -border 1 -trim -format '%wx%h' info: 2>/dev/null)
+    # A shot may catch the first frame, which is black: a few tries before it counts as failed.
+    for try in 1 2 3 4 5; do
+        timeout 120 chromium --headless --no-sandbox --disable-gpu --enable-unsafe-swiftshader --no-first-run \
+            --disable-background-networking --disable-component-update --disable-sync --user-data-dir="$dir/profile.$try" \
+            --window-size=800,600 --virtual-time-budget=5000 --screenshot="$dir/shot.png" "$1" >"$dir/chromium.log" 2>&1
+        # the box around the program's grey (204), the canvas's background, must be 200x200
+        box=$(convert "$dir/shot.png" -fill black +opaque 'rgb(204,204,204)' -fill white -opaque 'rgb(204,204,204)' \
+            -bordercolor black -border 1 -trim -format '%wx%h' info: 2>/dev/null)
+        [ "$box" = 200x200 ] && break
+    done
     cp "$dir/shot.png" "$2" 2>/dev/null
     rm -rf "$dir"
     echo "headless Chromium: the grey area is ${box:-of no size}" >&2

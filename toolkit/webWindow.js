@@ -17,10 +17,13 @@ mergeInto(LibraryManager.library, {
       webWindow.removers.push(function() { target.removeEventListener(type, handler, options); });
     }
     // Whole canvas pixels, the window's units; outside the canvas too, while captured.
-    function send(kind, event, button) {
+    function at(event) {
       var box = canvas.getBoundingClientRect();
-      _webWindowPointer(kind, Math.floor(event.clientX - box.left),
-                        Math.floor(event.clientY - box.top), button);
+      return [Math.floor(event.clientX - box.left), Math.floor(event.clientY - box.top)];
+    }
+    function send(kind, event, button) {
+      var p = at(event);
+      _webWindowPointer(kind, p[0], p[1], button);
     }
     var MOVED = 0, DRAGGED = 1, PRESSED = 2, RELEASED = 3;
     // PointerEvent.buttons' bit for each PointerEvent.button.
@@ -62,9 +65,8 @@ mergeInto(LibraryManager.library, {
       event.preventDefault(); // the page does not scroll under the canvas
       // Firefox gives lines only to those that ask for the mode before the deltas.
       var mode = event.deltaMode;
-      var box = canvas.getBoundingClientRect();
-      _webWindowWheel(Math.floor(event.clientX - box.left), Math.floor(event.clientY - box.top),
-                      event.deltaX, event.deltaY, mode);
+      var p = at(event);
+      _webWindowWheel(p[0], p[1], event.deltaX, event.deltaY, mode);
     }, {passive: false});
     // The right button opens no menu, the back and forward buttons leave no page: all
     // buttons are the app's over the canvas.
