@@ -1,7 +1,7 @@
 # Gives an executable what it needs to run as a web page: the browser window's JavaScript,
 # the link settings, and <target>.html beside its .js and .wasm, from our own page. The page
 # is not emcc's: its HTML step fails at -O2 in the Emscripten that Debian 12 ships.
-set(SPRINGCHAIN_TOOLKIT_DIR ${CMAKE_CURRENT_LIST_DIR}/../toolkit)
+set(SPRINGCHAIN_TOOLKIT_DIR ${CMAKE_CURRENT_LIST_DIR}/../toolkit/web)
 
 function(springchain_web_page target)
   set_target_properties(${target} PROPERTIES SUFFIX ".js")

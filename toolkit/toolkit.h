@@ -4,11 +4,11 @@
 // dispatch, and 2D drawing.
 #include "app.h"
 #if defined(__EMSCRIPTEN__)
-#include "webWindow.h"
+#include "web/webWindow.h"
 #elif defined(_WIN32)
-#include "win32Window.h"
+#include "win32/win32Window.h"
 #else
-#include "glutWindow.h"
+#include "x11/glutWindow.h"
 #endif
 #include "graphics.h"
 #include "input.h"

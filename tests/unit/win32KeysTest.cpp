@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "input.h"
-#include "win32Keys.h"
+#include "win32/win32Keys.h"
 
 namespace {
 
