@@ -45,17 +45,29 @@ const animationFrames = async (page, count) => {
   const start = await page.probe(() => window.__springchainProbe.animationFrames);
   await waitFor(async () => (await page.probe(() => window.__springchainProbe.animationFrames)) >= start + count, `${count} animation frames`);
 };
+// Where two pictures differ by more than rounding.
+const differences = (one, two) => {
+  const found = [];
+  for (let i = 0; i < one.data.length; i += 4)
+    if ([0, 1, 2].some((c) => Math.abs(one.data[i + c] - two.data[i + c]) > 8)) found.push(`(${(i / 4) % one.width}, ${Math.floor(i / 4 / one.width)})`);
+  return found.slice(0, 5);
+};
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 scenario('a lost context: the chain follows the pointer undrawn, and the first frame back shows it where it is', async (open) => {
   const page = await open(pages.chain, { scripts: [watcher] });
   await page.waitUntilRunning();
+  await page.move(30, 115);
+  assert.equal(await page.settlesAt(30, 115), '');
+  // Settled to within a pixel; some 60 frames more come to rest within a thousandth.
+  await page.waitFrames(60);
+  const atRest = await page.grab();
   await page.move(100, 60);
   assert.equal(await page.settlesAt(100, 60), '');
 
   await lose(page);
   const lost = await seen(page, 'lost');
-  // Input still arrives, and the chain has time to come to rest below it (some 40 frames).
+  // Input still arrives, and the chain has time to come to rest below it (some 75 frames).
   await page.move(30, 115);
   await page.press();
   await page.release();
@@ -69,6 +81,8 @@ scenario('a lost context: the chain follows the pointer undrawn, and the first f
   assert.equal(back.frame, lost.frames + 1, 'the frame grabbed is the first since');
   assert.deepEqual(at(back, 199, 199), [204, 204, 204], 'grey, not a black first frame');
   assert.equal(chainMismatch(back, 30, 115), '', 'the chain where it came to rest while undrawn');
+  // Drawn as before the loss, blending and all.
+  assert.deepEqual(differences(back, atRest), [], 'pixels unlike those at rest there before');
   await page.waitFrames(10);
 });
 
