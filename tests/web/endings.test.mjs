@@ -31,8 +31,8 @@ for (const [page, name] of [[pages.chain, 'springchain'], [pages.probe, 'probeAp
     const canvas = await session.canvas();
     assert.deepEqual([canvas.width, canvas.height], [200, 200], 'the canvas stays');
 
-    // Leaving the page afterwards runs exit no second time.
-    assert.equal(await session.leave(), '');
+    // Leaving the page for good afterwards runs exit no second time.
+    assert.equal(await session.leave({ reload: true }), '');
   });
 }
 
