@@ -10,6 +10,8 @@
 #   web    - build the web page with Emscripten and serve it (Python's web server)
 #   browsers - Chromium, Firefox and npm, which the browser tests and benchmark drive the page with
 #   icons  - remake the icon's PNGs and .ico from its drawing (scripts/icons.sh)
+#   package - make the Debian package (scripts/package.sh deb): cpack's DEB generator works out
+#            its dependencies with dpkg-shlibdeps, which needs file to find the binaries
 # ./test.sh wants build test sanitize windows web browsers: it tests the Windows build under
 # Wine and the page too.
 set -euo pipefail
@@ -26,6 +28,7 @@ web=(cmake make emscripten python3)
 browsers=(chromium firefox-esr)
 command -v npm >/dev/null || browsers+=(npm)
 icons=(librsvg2-bin icoutils)
+package=(dpkg-dev file)
 
 wanted=()
 for purpose in "$@"; do
@@ -38,7 +41,8 @@ for purpose in "$@"; do
     web) wanted+=("${web[@]}") ;;
     browsers) wanted+=("${browsers[@]}") ;;
     icons) wanted+=("${icons[@]}") ;;
-    *) echo "install-deps: unknown purpose '$purpose' (build, test, sanitize, bench, windows, web, browsers or icons)" >&2; exit 2 ;;
+    package) wanted+=("${package[@]}") ;;
+    *) echo "install-deps: unknown purpose '$purpose' (build, test, sanitize, bench, windows, web, browsers, icons or package)" >&2; exit 2 ;;
     esac
 done
 
