@@ -2,7 +2,7 @@
 # Installs the Debian/Ubuntu packages that are missing for the given purposes:
 #   build  - compile the program
 #   test   - also build and run the tests and benchmarks (GoogleTest, Google Benchmark, a
-#            virtual X server, input and pixel tools)
+#            virtual X server, input and pixel tools, and the Debian package's checkers)
 #   sanitize - Clang with its sanitizer runtimes, which clang alone does not bring
 #   bench  - also plot the benchmarks' figures
 #   windows - cross-build springchain.exe with MinGW-w64 and run it under Wine, whose OpenGL
@@ -18,6 +18,8 @@ set -euo pipefail
 
 build=(g++ make cmake pkg-config freeglut3-dev libgl-dev libglx-dev libx11-dev libgl1-mesa-dri)
 test=(libgtest-dev libbenchmark-dev libxtst-dev libxdamage-dev xvfb xauth)
+# The package test makes the Debian package and checks it as apt, a desktop and lintian see it.
+test+=(dpkg-dev file lintian desktop-file-utils appstream)
 sanitize=(clang libclang-rt-dev)
 bench=(gnuplot-nox)
 # 64-bit only: no wine32, no i386.
