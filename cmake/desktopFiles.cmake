@@ -1,6 +1,11 @@
 # What a desktop needs beside the program: its menu entry, icon, AppStream metadata and manual
 # page, and the licence and changes where Debian keeps them. `cmake --install` and the Debian
 # package (cpack -G DEB, made from the same install tree) put the same files in place.
+include(GNUInstallDirs)
+# Installed folders as a package wants them, whatever the umask of whoever builds it.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
 find_program(GZIP_EXECUTABLE gzip REQUIRED)
 set(compressedDocs)
 # -n: no name or time in the header, so that the same page gives the same bytes.
