@@ -20,7 +20,7 @@ add_custom_target(compressedDocs ALL DEPENDS ${compressedDocs})
 
 set(icons ${PROJECT_SOURCE_DIR}/data/icons)
 install(FILES data/springchain.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES data/springchain.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES data/org.example.springchain.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${icons}/springchain.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 foreach(size 48 128 256)
   install(FILES ${icons}/${size}x${size}/springchain.png

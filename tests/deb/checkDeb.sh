@@ -31,7 +31,7 @@ while read -r mode owner path; do
 done <<EOF2
 -rwxr-xr-x root/root usr/bin/springchain
 -rw-r--r-- root/root usr/share/applications/springchain.desktop
--rw-r--r-- root/root usr/share/metainfo/springchain.metainfo.xml
+-rw-r--r-- root/root usr/share/metainfo/org.example.springchain.metainfo.xml
 -rw-r--r-- root/root usr/share/icons/hicolor/scalable/apps/springchain.svg
 -rw-r--r-- root/root usr/share/icons/hicolor/48x48/apps/springchain.png
 -rw-r--r-- root/root usr/share/icons/hicolor/128x128/apps/springchain.png
@@ -62,8 +62,8 @@ desktop-file-validate "$desktop" || fail "desktop-file-validate fails on the des
 for line in Exec=springchain Icon=springchain StartupWMClass=Springchain; do
     grep -qx "$line" "$desktop" || fail "the desktop entry lacks $line"
 done
-appstreamcli validate --no-net "$work/root/usr/share/metainfo/springchain.metainfo.xml" ||
-    fail "appstreamcli validate fails on the metainfo"
+# the metainfo, and with it what it names in the tree: the desktop entry, the icon
+appstreamcli validate-tree --no-net "$work/root" || fail "appstreamcli validate-tree fails on the package's files"
 gzip -t "$work/root/usr/share/man/man1/springchain.1.gz" || fail "the manual page is no gzip file"
 
 # Any error is a fault; warnings are shown, and the report names the ones left.
