@@ -64,7 +64,14 @@ for line in Exec=springchain Icon=springchain StartupWMClass=Springchain; do
 done
 # the metainfo, and with it what it names in the tree: the desktop entry, the icon
 appstreamcli validate-tree --no-net "$work/root" || fail "appstreamcli validate-tree fails on the package's files"
-gzip -t "$work/root/usr/share/man/man1/springchain.1.gz" || fail "the manual page is no gzip file"
+# The files that name the version by hand, against the project's.
+doc=$work/root/usr/share
+zcat "$doc/doc/springchain/changelog.gz" | head -n 1 | grep -qF "springchain ($version)" ||
+    fail "the changelog's latest entry is not $version"
+grep -qF "<release version=\"$version\"" "$doc/metainfo/org.example.springchain.metainfo.xml" ||
+    fail "the metainfo's releases lack $version"
+zcat "$doc/man/man1/springchain.1.gz" | grep -qE "^\.TH SPRINGCHAIN 1 .*\"springchain $version\"" ||
+    fail "the manual page is not the one of $version"
 
 # Any error is a fault; warnings are shown, and the report names the ones left.
 lintian --fail-on error "$deb" 2>&1 | grep -v 'running with root privileges' | tee "$work/lintian.log"
