@@ -2,9 +2,11 @@
 # Makes the Debian package from a build folder, as scripts/package.sh does, and checks what a
 # user's apt and desktop will read from it: its files, its control fields, the desktop entry,
 # the AppStream metadata and lintian's verdict.
-# usage: checkDeb.sh BUILD_DIR VERSION
+# usage: checkDeb.sh BUILD_DIR VERSION [LIBRARY_PACKAGE...]
+#   LIBRARY_PACKAGE  more packages that Depends must name, beside GLUT's, GL's and Xlib's
 set -uo pipefail
 build=$1 version=$2
+shift 2
 work=$(mktemp -d "${TMPDIR:-/tmp}/checkDeb.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 failed=0
@@ -50,7 +52,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Architecture)" = "$arch" ] || fail "Architecture is '$(field Architecture)'"
 depends=$(field Depends)
 # GLUT, the GL dispatch libraries and Xlib, as dpkg-shlibdeps finds them in the binary.
-for lib in libc6 libglut3.12 libopengl0 libglx0 libx11-6; do
+for lib in libc6 libglut3.12 libopengl0 libglx0 libx11-6 "$@"; do
     [[ ", $depends," == *", $lib "* || ", $depends," == *", $lib,"* ]] || fail "Depends lacks $lib: $depends"
 done
 [[ $(field Recommends) == *libgl1-mesa-dri* ]] || fail "Recommends lacks Mesa's driver: $(field Recommends)"
