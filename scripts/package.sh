@@ -18,14 +18,12 @@ mkdir -p dist
 deb() {
     scripts/install-deps.sh build package
     # Debian's own compiler and linker flags for packages, hardening included, as a package
-    # built by Debian's tools would have them; CMake reads them when the folder is first made.
-    local flags
-    flags=$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)
-    (
-        eval "$flags"
-        export CXXFLAGS="$CPPFLAGS $CXXFLAGS"
-        cmake -S . -B build-package -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
-    )
+    # built by Debian's tools would have them; given each time, as CMake keeps what it was given.
+    local flag=(dpkg-buildflags --get) cxxflags
+    export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+    cxxflags="$("${flag[@]}" CPPFLAGS) $("${flag[@]}" CXXFLAGS)"
+    cmake -S . -B build-package -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
+        -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$("${flag[@]}" LDFLAGS)" >/dev/null
     cmake --build build-package -j"$jobs"
     rm -f "build-package/springchain_${version}_amd64.deb"
     (cd build-package && cpack -G DEB)
