@@ -17,9 +17,11 @@ export const withoutWebGL = `(() => {
 
 export class Session {
   // scripts: more to run before the page's own, after the frame probe; missing: a path the
-  // server has been told to fail, whose failure the browser reports.
-  static async open(launched, url, { dpr = 1, scripts = [], missing = null } = {}) {
+  // server has been told to fail, whose failure the browser reports; blank: a page of the same
+  // origin to leave for.
+  static async open(launched, url, { dpr = 1, scripts = [], missing = null, blank } = {}) {
     const session = new Session(launched, await launched.browser.newPage(), missing);
+    session.blank = blank;
     await session.page.setViewport({ width: 640, height: 480, deviceScaleFactor: dpr });
     for (const script of [frameProbe, ...scripts]) await session.page.evaluateOnNewDocument(script);
     await session.page.goto(url);
@@ -131,7 +133,7 @@ export class Session {
 
   // Goes to another page of the origin; gives the lines logged while this one was left.
   async leave() {
-    await this.page.goto(new URL('/blank.html', this.page.url()).href);
+    await this.page.goto(this.blank);
     return (await this.page.evaluate(() => sessionStorage.getItem('springchain.leaving'))) ?? '';
   }
 
