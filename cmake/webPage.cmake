@@ -6,7 +6,10 @@
 # SINGLE_FILE, so that both pages run the same .js and .wasm, loaded by the same code.
 set(SPRINGCHAIN_TOOLKIT_DIR ${CMAKE_CURRENT_LIST_DIR}/../toolkit/web)
 set(SPRINGCHAIN_ONE_FILE_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/onePage.mjs)
-find_program(NODE_EXECUTABLE node REQUIRED)
+find_program(NODE_EXECUTABLE node)
+if(NOT NODE_EXECUTABLE)
+  message(FATAL_ERROR "The one-file page is put together by node (Debian: nodejs), which Emscripten needs too")
+endif()
 
 # The project's icon as the pages' own, inline: no request for /favicon.ico.
 set(iconFile ${CMAKE_CURRENT_LIST_DIR}/../data/icons/springchain.svg)
