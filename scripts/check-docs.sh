@@ -20,12 +20,15 @@ started=$(date +%s)
 # (the nearest one), GROUP. Blocks of one group run in one root, in the order the pages give.
 section_groups='README.md|^Run it$|readme
 README.md|^Building by hand|linux
+README.md|^The Debian package$|deb
+README.md|^The Windows zip$|zip
+README.md|^The web page$|page
 docs/windows.md|^Cross build from Debian$|windows
 docs/windows.md|^Running it under Wine$|windows
 docs/figures.md|.|bench
 docs/troubleshooting.md|^Checking a build for memory errors|sanitizer
 docs/web.md|.|web'
-all_groups=(linux windows bench sanitizer web)
+all_groups=(linux windows bench sanitizer web deb zip page)
 # What each group must have shown, whatever its blocks say, so that a block dropped from the
 # page fails the check instead of passing it by doing less.
 declare -A promised=(
@@ -34,6 +37,9 @@ declare -A promised=(
     [bench]='bench'
     [sanitizer]='ctest'
     [web]='served'
+    [deb]='window:springchain removed'
+    [zip]='window:wine'
+    [page]='page'
 )
 
 say() { printf '%s\n' "check-docs: $*"; }
@@ -93,10 +99,12 @@ fi
 
 # ---- what a block does ----------------------------------------------------------------------
 last_command() { grep -vE '^[[:space:]]*(#.*)?$' "$1" | tail -n 1 | sed -E 's/[[:space:]]+#.*$//; s/^[[:space:]]+//'; }
-block_kind() { # N -> plain, window or server: the last two run until they are ended
+block_kind() { # N -> plain, window, server or page: the others run until they are ended
     local last
     last=$(last_command "$blocks/$1.txt")
     if [[ $last =~ (^|[[:space:]/])run\.sh[[:space:]]+web([[:space:]]|$) ]]; then echo server
+    elif [[ $last =~ ^(xdg-open|sensible-browser|chromium|firefox(-esr)?)[[:space:]]+([^[:space:]]+\.html)$ ]]; then
+        echo "page:${BASH_REMATCH[3]}"
     elif [[ $last =~ ^(exec[[:space:]]+)?wine(64)?[[:space:]].*\.exe([[:space:]]|$) ]]; then echo window:wine
     elif [[ $last =~ ^(exec[[:space:]]+)?[^[:space:]]*springchain$ ]]; then echo "window:$last"
     else echo plain; fi
@@ -105,11 +113,14 @@ block_kind() { # N -> plain, window or server: the last two run until they are e
 # The script a group's root runs: the blocks in one shell, so that a block's exports and cd
 # reach the next, each ended at its first failing command. A block that runs until it is ended
 # runs in the background, in a process group of its own, until the host has looked at it; the
-# host answers in /tmp/check-docs-answer.N inside the root.
+# host answers in /tmp/check-docs-answer.N inside the root. A block that opens a page in the
+# browser runs but for that last line, and the host opens the file in its own browser.
 driver_for() { # GROUP -> the script
-    local g=$1 i kind prefix
+    local g=$1 i kind prefix line
     cat <<'EOF'
 set -m
+# Whoever types the blocks answers apt's question with yes.
+echo 'APT::Get::Assume-Yes "true";' >/etc/apt/apt.conf.d/90check-docs-yes
 ask_host() { # N KIND PID: wait for the host's answer about the running block N
     local answer=/tmp/check-docs-answer.$1
     echo "@@check-docs look $1 $2"
@@ -129,13 +140,34 @@ EOF
     for i in ${group_blocks[$g]}; do
         kind=$(block_kind "$i")
         printf 'echo "@@check-docs block %s %s"\n' "$i" "$kind"
+        # what a package's removal leaves behind of the files it had brought
+        if grep -qE 'apt-get[[:space:]]+(remove[[:space:]]+--purge|purge)[[:space:]]+springchain' "$blocks/$i.txt"; then
+            echo 'dpkg-query -L springchain >/tmp/check-docs-ours 2>/dev/null'
+        fi
         case $kind in
         plain)
             printf 'set -e; eval "$(echo %s | base64 -d)"; set +e\n' "$(base64 -w0 "$blocks/$i.txt")" ;;
+        page:*)
+            line=$(grep -nvE '^[[:space:]]*(#.*)?$' "$blocks/$i.txt" | tail -n 1 | cut -d: -f1)
+            printf 'set -e; eval "$(echo %s | base64 -d)"; set +e\n' "$(sed "${line}d" "$blocks/$i.txt" | base64 -w0)"
+            printf '(page=$(realpath -e %q) && echo "@@check-docs page %s $page" && exec sleep 3600) & ask_host %s page $!\n' \
+                "${kind#page:}" "$i" "$i" ;;
         *)
             printf '(set -e; eval "$(echo %s | base64 -d)") & ask_host %s %s $!\n' \
                 "$(base64 -w0 "$blocks/$i.txt")" "$i" "$kind" ;;
         esac
+        if grep -qE 'apt-get[[:space:]]+(remove[[:space:]]+--purge|purge)[[:space:]]+springchain' "$blocks/$i.txt"; then
+            # Folders shared with other packages stay; every file goes, and the package's own folders.
+            cat <<'EOF'
+left=$(while read -r f; do [ -e "$f" ] && { [ ! -d "$f" ] || [[ $f == *springchain* ]]; } && echo "$f"; done </tmp/check-docs-ours)
+state=$(dpkg-query -W -f='${db:Status-Status}' springchain 2>/dev/null)
+if [ -s /tmp/check-docs-ours ] && [ -z "$left" ] && [[ ${state:-not-installed} == not-installed ]]; then
+    echo "@@check-docs removed"
+else
+    echo "check-docs: the package's removal left behind:" $left
+fi
+EOF
+        fi
         # the installed program, where a block installed it
         prefix=$(sed -nE 's/.*cmake[[:space:]]+--install[[:space:]].*--prefix[[:space:]]+([^[:space:]]+).*/\1/p' "$blocks/$i.txt" | tail -n 1)
         if [ -n "$prefix" ]; then
@@ -158,6 +190,8 @@ command -v xwininfo >/dev/null || host_missing+=(x11-utils)
 command -v curl >/dev/null || host_missing+=(curl)
 # the page's screenshot is measured with ImageMagick; some machines' convert is a stand-in
 dpkg-query -W -f='${Status}' imagemagick 2>/dev/null | grep -q 'install ok installed' || host_missing+=(imagemagick)
+# the one-file page is opened in the host's headless Chromium
+case " ${*:-page} " in *" page "*) command -v chromium >/dev/null || host_missing+=(chromium) ;; esac
 if [ ${#host_missing[@]} -gt 0 ]; then
     { apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${host_missing[@]}"; } >/dev/null 2>&1 ||
         { say "cannot install ${host_missing[*]} on this machine"; exit 2; }
@@ -238,6 +272,22 @@ look_canvas() { # URL SHOT -> 0 when headless Chromium draws a 200x200 canvas of
     echo "headless Chromium: the grey area is ${box:-of no size}" >&2
     [ "$box" = 200x200 ] || { echo "headless Chromium shows a grey area of ${box:-no size}, not a 200x200 canvas" >&2; return 1; }
 }
+look_page() { # LOG N PGID -> 0 when the file the block opens, as a file:// URL, draws the canvas
+    local log=$1 t0 path
+    t0=$(date +%s)
+    while [ $(($(date +%s) - t0)) -lt 60 ]; do
+        grep -q "^@@check-docs ended $2 " "$log" && return 1
+        path=$(sed -n "s/^@@check-docs page $2 //p" "$log" | head -n 1)
+        if [ -n "$path" ]; then
+            # the root's file, seen from the host through the root's own process
+            look_canvas "file:///proc/$3/root$path" "$log.png"
+            return
+        fi
+        sleep 0.5
+    done
+    echo "the block named no page it made" >&2
+    return 1
+}
 run_group() { # GROUP
     local g=$1 log=$logs/$1.log display='' xvfb='' t0 rc shown='' line n kind root pgid answer
     t0=$(date +%s)
@@ -266,6 +316,8 @@ run_group() { # GROUP
             look_window "$display" "$log" "$n" && answer=ok shown+=" $kind" ;;
         server)
             if look_server "$log" "$n" 2>>"$log.host"; then answer=ok shown+=" served"; fi ;;
+        page)
+            if look_page "$log" "$n" "$(cat "$logs/$g.pgid" 2>/dev/null)" 2>>"$log.host"; then answer=ok shown+=" page"; fi ;;
         esac
         echo "@@check-docs host: $kind of block $n: $answer" >>"$log.host"
         pgid=$(cat "$logs/$g.pgid" 2>/dev/null)
@@ -284,6 +336,7 @@ run_group() { # GROUP
     trap - TERM
     # what the plain blocks promise, read from their output
     grep -qE '^100% tests passed' "$log" && shown+=" ctest"
+    grep -q '^@@check-docs removed$' "$log" && shown+=" removed"
     grep -q '^| frames drawn |' "$log" && grep -q '^springBodyUpdate' "$log" && shown+=" bench"
     local missing='' p
     for p in ${promised[$g]}; do

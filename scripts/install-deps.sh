@@ -2,7 +2,7 @@
 # Installs the Debian/Ubuntu packages that are missing for the given purposes:
 #   build  - compile the program
 #   test   - also build and run the tests and benchmarks (GoogleTest, Google Benchmark, a
-#            virtual X server, input and pixel tools)
+#            virtual X server, input and pixel tools, and the Debian package's checkers)
 #   sanitize - Clang with its sanitizer runtimes, which clang alone does not bring
 #   bench  - also plot the benchmarks' figures
 #   windows - cross-build springchain.exe with MinGW-w64 and run it under Wine, whose OpenGL
@@ -10,12 +10,17 @@
 #            its zip (icoutils, unzip)
 #   web    - build the web page with Emscripten and serve it (Python's web server)
 #   browsers - Chromium, Firefox and npm, which the browser tests and benchmark drive the page with
+#   icons  - remake the icon's PNGs and .ico from its drawing (scripts/icons.sh)
+#   package - make the Debian package (scripts/package.sh deb): cpack's DEB generator works out
+#            its dependencies with dpkg-shlibdeps, which needs file to find the binaries
 # ./test.sh wants build test sanitize windows web browsers: it tests the Windows build under
 # Wine and the page too.
 set -euo pipefail
 
 build=(g++ make cmake pkg-config freeglut3-dev libgl-dev libglx-dev libx11-dev libgl1-mesa-dri)
 test=(libgtest-dev libbenchmark-dev libxtst-dev libxdamage-dev xvfb xauth)
+# The package test makes the Debian package and checks it as apt, a desktop and lintian see it.
+test+=(dpkg-dev file lintian desktop-file-utils appstream)
 sanitize=(clang libclang-rt-dev)
 bench=(gnuplot-nox)
 # 64-bit only: no wine32, no i386.
@@ -25,6 +30,8 @@ web=(cmake make emscripten python3)
 # outside Debian brings its own npm, and conflicts with Debian's.
 browsers=(chromium firefox-esr)
 command -v npm >/dev/null || browsers+=(npm)
+icons=(librsvg2-bin icoutils)
+package=(dpkg-dev file)
 
 wanted=()
 for purpose in "$@"; do
@@ -36,7 +43,9 @@ for purpose in "$@"; do
     windows) wanted+=("${windows[@]}") ;;
     web) wanted+=("${web[@]}") ;;
     browsers) wanted+=("${browsers[@]}") ;;
-    *) echo "install-deps: unknown purpose '$purpose' (build, test, sanitize, bench, windows, web or browsers)" >&2; exit 2 ;;
+    icons) wanted+=("${icons[@]}") ;;
+    package) wanted+=("${package[@]}") ;;
+    *) echo "install-deps: unknown purpose '$purpose' (build, test, sanitize, bench, windows, web, browsers, icons or package)" >&2; exit 2 ;;
     esac
 done
 
