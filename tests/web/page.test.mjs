@@ -1,7 +1,17 @@
 // The canvas and its pictures: size and backing store, the first frames, the chain at rest.
 import assert from 'node:assert/strict';
+import { statSync } from 'node:fs';
+import { join } from 'node:path';
+import { test } from 'node:test';
 import { at, discsMismatch, downscale, isGrey, startPositions } from './lib/chain.mjs';
-import { pages, scenario, served, serverOf } from './lib/suite.mjs';
+import { pages, scenario, served, serverOf, webDir } from './lib/suite.mjs';
+
+// Small enough to mail or keep anywhere.
+if (!served)
+  test('the one-file page is at most 200 KiB', () => {
+    const size = statSync(join(webDir, pages.chain)).size;
+    assert.ok(size <= 200 * 1024, `${size} bytes`);
+  });
 
 for (const dpr of [1, 2]) {
   scenario(`a 200x200 canvas whose backing store is ${200 * dpr}x${200 * dpr} at device scale ${dpr}`, async (open) => {

@@ -16,7 +16,7 @@ import { Session } from './session.mjs';
 
 export const browserName = process.env.BROWSER ?? 'chromium';
 export const served = (process.env.PAGE_FORM ?? 'served') === 'served';
-const webDir = resolve(process.env.SPRINGCHAIN_WEB_DIR ?? '../../build-web');
+export const webDir = resolve(process.env.SPRINGCHAIN_WEB_DIR ?? '../../build-web');
 const version = process.env.SPRINGCHAIN_VERSION;
 
 export const pages = served
