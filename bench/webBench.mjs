@@ -1,6 +1,6 @@
 // The browser build's figures, in Chromium headless and Firefox on Xvfb: frames drawn in 10 s
-// with the pointer moving, their intervals, the time from navigation to the first frame and
-// the bytes served. Frames are counted outside the program, as `clear` calls of its WebGL
+// with the pointer moving, their intervals, the time from navigation to the first frame, the
+// bytes served, and the frames of the first two seconds back from a hidden tab. Frames are counted outside the program, as `clear` calls of its WebGL
 // context, stamped with the page's clock (performance.now(), which starts at navigation).
 //   node bench/webBench.mjs BUILD_WEB_DIR [chromium] [firefox]
 import { readFileSync } from 'node:fs';
@@ -44,6 +44,22 @@ async function measure(name) {
     const intervals = counted.slice(1).map((t, i) => t - counted[i]).sort((a, b) => a - b);
     const rafs = await page.evaluate(() => window.__springchainProbe.animationFrames);
     const near = (ms) => intervals.filter((d) => Math.abs(d - ms) < 4).length;
+
+    // Hidden for 2 s behind another tab, where animation frames stop: the frames of the first
+    // and the second second after it shows again (50 each, with no catch-up burst).
+    await page.evaluate(() => document.addEventListener('visibilitychange', () => document.hidden || (window.__shownAt = performance.now())));
+    const other = await launched.browser.newPage();
+    await other.bringToFront();
+    await page.waitForFunction(() => document.hidden);
+    await new Promise((r) => setTimeout(r, 2000));
+    await page.bringToFront();
+    await other.close();
+    await page.waitForFunction(() => window.__shownAt !== undefined && performance.now() > window.__shownAt + 2100);
+    const back = await page.evaluate(() => {
+      const t = window.__shownAt;
+      const clears = window.__springchainProbe.clears;
+      return [0, 1].map((s) => clears.filter((c) => c >= t + 1000 * s && c < t + 1000 * (s + 1)).length);
+    });
     return {
       name: `${name} ${(await launched.browser.version()).replace(/^.*\//, '')}`,
       frames: counted.length,
@@ -55,6 +71,7 @@ async function measure(name) {
       at33: near(2000 / 60),
       other: intervals.length - near(1000 / 60) - near(2000 / 60),
       firstFrame,
+      back,
       bytes,
       files: [...server.served.entries()].map(([path, n]) => `${path.replace(/^\//, '')} ${n}`).join(', '),
     };
@@ -75,3 +92,4 @@ const widths = table[0].map((_, c) => Math.max(...table.map((row) => row[c].leng
 console.log('Browser build, pointer moving, 10 s counted after 1 s (targets: 500 +-1 frames, first frame < 1000 ms, page < 262144 bytes)');
 for (const row of table) console.log(row.map((cell, c) => cell.padEnd(widths[c])).join('  '));
 for (const r of rows) console.log(`${r.name}: ${r.files}`);
+for (const r of rows) console.log(`${r.name}: back from a hidden tab, ${r.back[0]} frames in the first second and ${r.back[1]} in the second (target 50 +-1 each)`);

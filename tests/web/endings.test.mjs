@@ -31,16 +31,18 @@ for (const [page, name] of [[pages.chain, 'springchain'], [pages.probe, 'probeAp
     const canvas = await session.canvas();
     assert.deepEqual([canvas.width, canvas.height], [200, 200], 'the canvas stays');
 
-    // Leaving the page afterwards runs exit no second time.
-    assert.equal(await session.leave(), '');
+    // Leaving the page for good afterwards runs exit no second time.
+    assert.equal(await session.leave({ reload: true }), '');
   });
 }
 
-scenario('leaving the page runs exit once', async (open) => {
+// A reload is never kept in the back-forward cache: the page is left for good. (A page that
+// is kept pauses instead: interruptions.test.mjs.)
+scenario('leaving the page for good runs exit once', async (open) => {
   const page = await open(pages.probe);
   await page.waitUntilRunning();
   assert.equal(exits(page), 0);
-  assert.equal(await page.leave(), '[probe] exit\n');
+  assert.equal(await page.leave({ reload: true }), '[probe] exit\n');
 });
 
 // Each fault: how to cause it, and the start of the one line the page and the console give.

@@ -56,6 +56,7 @@ GLuint compile(GLenum type, const char* source) {
 } // namespace
 
 bool ofGles2Renderer::setup() {
+    ready = false;
     const GLuint vs = compile(GL_VERTEX_SHADER, vertexShader);
     const GLuint fs = compile(GL_FRAGMENT_SHADER, fragmentShader);
     if (!vs || !fs)
@@ -84,10 +85,15 @@ bool ofGles2Renderer::setup() {
                           nullptr);
     glVertexAttribPointer(static_cast<GLuint>(offset), 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                           reinterpret_cast<const void*>(2 * sizeof(float)));
+    ready = true;
+    // A restored context starts from the defaults; the app set its smoothing only once.
+    setSmoothing(smoothing);
     return true;
 }
 
 void ofGles2Renderer::beginFrame(int width, int height, ofColor background) {
+    if (!ready)
+        return;
     glViewport(0, 0, static_cast<GLsizei>(std::lround(width * backingScale)),
                static_cast<GLsizei>(std::lround(height * backingScale)));
     glClearColor(background.r / 255.f, background.g / 255.f, background.b / 255.f,
@@ -98,6 +104,8 @@ void ofGles2Renderer::beginFrame(int width, int height, ofColor background) {
 
 void ofGles2Renderer::setSmoothing(bool on) {
     smoothing = on;
+    if (!ready)
+        return;
     if (on) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -107,6 +115,8 @@ void ofGles2Renderer::setSmoothing(bool on) {
 }
 
 void ofGles2Renderer::drawPolygon(const std::vector<ofPoint>& points, ofColor color, bool filled) {
+    if (!ready)
+        return;
     vertices.clear();
     for (const ofPoint& p : points)
         vertices.push_back({p.x, p.y, 0, 0});
@@ -114,6 +124,8 @@ void ofGles2Renderer::drawPolygon(const std::vector<ofPoint>& points, ofColor co
 }
 
 void ofGles2Renderer::drawLine(ofPoint from, ofPoint to, ofColor color) {
+    if (!ready)
+        return;
     vertices.clear();
     if (!smoothing) {
         vertices.push_back({from.x, from.y, 0, 0});

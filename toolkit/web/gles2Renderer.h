@@ -9,8 +9,11 @@
 // than the line on each side, its coverage worked out per fragment.
 class ofGles2Renderer : public ofRenderer {
   public:
-    // Makes the shaders and buffer in the current context; false if they cannot be made.
+    // Makes the shaders, buffer and state in the current context; false if they cannot be
+    // made. Called again once a lost context has come back, whose objects are all gone.
     bool setup();
+    // The context is gone: nothing is drawn, and no GL is called, until setup succeeds again.
+    void lose() { ready = false; }
     // Device pixels per unit of the view: the view stays in the window's units.
     void setBackingScale(float scale) { backingScale = scale; }
 
@@ -32,5 +35,6 @@ class ofGles2Renderer : public ofRenderer {
     int view = -1, colour = -1, line = -1;
     float backingScale = 1;
     bool smoothing = false;
+    bool ready = false;
     std::vector<Vertex> vertices;
 };

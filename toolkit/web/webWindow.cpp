@@ -1,5 +1,6 @@
 #include "webWindow.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -33,15 +34,38 @@ const char* programName() {
     return name;
 }
 
-// Said on the console and on the page; main's caller takes the exit quietly.
-[[noreturn]] void fail(const char* message) {
+// Said on the console and on the page.
+void say(const char* message) {
     std::fprintf(stderr, "%s: %s\n", programName(), message);
+}
+
+// Main's caller takes the exit quietly.
+[[noreturn]] void fail(const char* message) {
+    say(message);
     std::exit(1);
 }
 
+// A lost context usually comes back within a second (a GPU process restarting, a driver
+// reset); after this long on screen without it, the visitor is told why nothing is drawn.
+constexpr std::chrono::seconds contextPatience{5};
+// A longer gap between animation frames is time the page was not seen (a hidden tab, the
+// back-forward cache): it does not count against the context's return.
+constexpr std::chrono::milliseconds longestSeenGap{100};
+
 void onAnimationFrame() {
+    instance->watchContext();
     if (!loopTurn())
         instance->endIfAsked();
+}
+
+// Returning true asks for the context back: otherwise the browser never restores it.
+EM_BOOL onContextLost(int, const void*, void*) {
+    instance->contextLost();
+    return EM_TRUE;
+}
+EM_BOOL onContextRestored(int, const void*, void*) {
+    instance->contextRestored();
+    return EM_TRUE;
 }
 
 EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* event, void*) {
@@ -63,6 +87,14 @@ EMSCRIPTEN_KEEPALIVE void webWindowWheel(int x, int y, double dx, double dy, int
 EMSCRIPTEN_KEEPALIVE void webWindowResized(int cssWidth, int cssHeight, double pixelRatio) {
     if (instance)
         instance->resized(cssWidth, cssHeight, pixelRatio);
+}
+EMSCRIPTEN_KEEPALIVE void webWindowPagePaused() {
+    if (instance)
+        instance->pause();
+}
+EMSCRIPTEN_KEEPALIVE void webWindowPageResumed() {
+    if (instance)
+        instance->resume();
 }
 }
 
@@ -91,6 +123,8 @@ void ofAppWebWindow::setupOpenGL(int w, int h, int /*screenMode*/) {
 
     emscripten_set_keydown_callback(canvas, nullptr, EM_FALSE, onKey);
     emscripten_set_keyup_callback(canvas, nullptr, EM_FALSE, onKey);
+    emscripten_set_webglcontextlost_callback(canvas, nullptr, EM_FALSE, onContextLost);
+    emscripten_set_webglcontextrestored_callback(canvas, nullptr, EM_FALSE, onContextRestored);
 }
 
 void ofAppWebWindow::runLoop(bool (*turn)()) {
@@ -202,4 +236,59 @@ void ofAppWebWindow::endIfAsked() {
     char text[96];
     std::snprintf(text, sizeof text, "%s has ended.", programName());
     webWindowShowStatus(text);
+}
+
+// Kept in the cache, the page may be shown again as it was: no turns meanwhile, and no exit,
+// which runs only when the page is left for good.
+void ofAppWebWindow::pause() {
+    if (over || paused || !loopTurn)
+        return;
+    paused = true;
+    emscripten_pause_main_loop();
+}
+
+// The first turn's frame is long overdue, so the pacer starts its schedule afresh from it,
+// with no catch-up frames; the chain carries on from where it was.
+void ofAppWebWindow::resume() {
+    if (!paused)
+        return;
+    paused = false;
+    if (!over)
+        emscripten_resume_main_loop();
+}
+
+// The loop goes on, taking input and moving the chain, with nothing drawn.
+void ofAppWebWindow::contextLost() {
+    gl.lose();
+    contextGone = true;
+    contextGoneFor = clock::duration{0};
+}
+
+// Every GL object went with the old context; the next frame draws the chain where it is now.
+void ofAppWebWindow::contextRestored() {
+    if (over || !contextGone)
+        return;
+    if (!gl.setup()) {
+        if (!contextGoneSaid)
+            say("WebGL context lost: the browser gave it back, but it cannot draw");
+        contextGoneSaid = true;
+        return;
+    }
+    contextGone = false;
+    if (contextGoneSaid)
+        webWindowShowStatus("");
+    contextGoneSaid = false;
+}
+
+void ofAppWebWindow::watchContext() {
+    const clock::time_point now = this->now();
+    const clock::duration gap = now - lastAnimationFrame;
+    lastAnimationFrame = now;
+    if (!contextGone || contextGoneSaid)
+        return;
+    contextGoneFor += std::min<clock::duration>(gap, longestSeenGap);
+    if (contextGoneFor >= contextPatience) {
+        say("WebGL context lost: the browser has not given it back");
+        contextGoneSaid = true;
+    }
 }

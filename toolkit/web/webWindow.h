@@ -29,6 +29,14 @@ class ofAppWebWindow : public ofAppBaseWindow {
     void key(const char* keyName, const char* code, bool ctrl, bool down);
     // Stops the frames and the input, and runs the app's exit, once something asked to end.
     void endIfAsked();
+    // The page going into the browser's back-forward cache, and out of it again.
+    void pause();
+    void resume();
+    // The browser taking the WebGL context away, and giving it back.
+    void contextLost();
+    void contextRestored();
+    // At each animation frame: says so once the context has stayed away too long.
+    void watchContext();
 
   private:
     bool live() const;
@@ -41,6 +49,11 @@ class ofAppWebWindow : public ofAppBaseWindow {
     int height = 0;
     int reportedWidth = -1, reportedHeight = -1; // as the app was last told
     bool over = false;
+    bool paused = false;
+    bool contextGone = false;
+    bool contextGoneSaid = false;
+    clock::duration contextGoneFor{0}; // counted in animation frames, while the page is seen
+    clock::time_point lastAnimationFrame{};
 };
 
 // Programs are written against the GLUT window's name, which in a browser stands for this one,

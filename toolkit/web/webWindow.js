@@ -116,7 +116,16 @@ mergeInto(LibraryManager.library, {
     if (Module['showStatus']) Module['showStatus'](UTF8ToString(text));
   },
 
+  // A page the browser keeps in its back-forward cache (persisted) may be shown again: it
+  // pauses, and ends only when left for good. No unload listener: it would keep the page
+  // out of that cache.
   webWindowCatchPageHide: function() {
-    window.addEventListener('pagehide', function() { _webWindowPageHidden(); });
+    window.addEventListener('pagehide', function(event) {
+      if (event.persisted) _webWindowPagePaused();
+      else _webWindowPageHidden();
+    });
+    window.addEventListener('pageshow', function(event) {
+      if (event.persisted) _webWindowPageResumed();
+    });
   },
 });

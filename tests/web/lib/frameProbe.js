@@ -9,6 +9,7 @@
     keepFirst: 4,
     grabsWanted: 0,
     grabs: [],
+    context: null, // the page's WebGL context, once it has one
   };
   Object.defineProperty(window, '__springchainProbe', { value: probe });
 
@@ -20,6 +21,7 @@
     const gl = getContext.call(this, type, ...rest);
     if (gl && String(type).includes('webgl') && !wrapped.has(gl)) {
       wrapped.add(gl);
+      probe.context = gl;
       const clear = gl.clear;
       gl.clear = function (mask) {
         probe.clears.push(performance.now());
@@ -59,6 +61,8 @@
     // nothing to keep there
   }
   addEventListener('pagehide', () => (leaving = true), true);
+  // Back from the back-forward cache, it was not left after all.
+  addEventListener('pageshow', () => (leaving = false), true);
   console.log = function (...args) {
     if (leaving) sessionStorage.setItem('springchain.leaving', (sessionStorage.getItem('springchain.leaving') ?? '') + `${args.join(' ')}\n`);
     return log.apply(this, args);

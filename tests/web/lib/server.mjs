@@ -39,7 +39,9 @@ export async function serve(root) {
     response.writeHead(200, {
       'Content-Type': types[extname(file)] ?? 'application/octet-stream',
       'Content-Length': stat.size,
-      'Cache-Control': 'no-store',
+      // Fetched afresh each time, as a new build needs; not no-store, which would keep the
+      // page out of the browsers' back-forward cache.
+      'Cache-Control': 'no-cache',
     });
     served.set(path, (served.get(path) ?? 0) + stat.size);
     createReadStream(file).pipe(response);

@@ -73,9 +73,13 @@ export class Session {
     });
   }
 
-  // The pixels of the next frame drawn, top row first.
+  // The pixels of the next frame drawn, top row first, and its number (frame).
   async grab() {
     await this.probe(() => ++window.__springchainProbe.grabsWanted);
+    return this.grabbed();
+  }
+  // The frame read on a request already made, by the page's own scripts too.
+  async grabbed() {
     const frame = await waitFor(
       () => this.probe(() => window.__springchainProbe.grabs.shift() ?? null),
       'a frame to be drawn',
@@ -131,9 +135,11 @@ export class Session {
     }
   }
 
-  // Goes to another page of the origin; gives the lines logged while this one was left.
-  async leave() {
-    await this.page.goto(this.blank);
+  // Goes to another page of the origin, or reloads this one; gives the lines logged while this
+  // one was left. A reload never keeps the page in the back-forward cache.
+  async leave({ reload = false } = {}) {
+    if (reload) await this.page.reload();
+    else await this.page.goto(this.blank);
     return (await this.page.evaluate(() => sessionStorage.getItem('springchain.leaving'))) ?? '';
   }
 
@@ -142,8 +148,8 @@ export class Session {
   }
 }
 
-function decode({ width, height, rgba }) {
-  return { width, height, data: Buffer.from(rgba, 'base64') };
+function decode({ frame, width, height, rgba }) {
+  return { frame, width, height, data: Buffer.from(rgba, 'base64') };
 }
 
 // A picture written next to the tests, to be looked at after a failure.
