@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { waitFor } from './lib/browsers.mjs';
 import { at, chainMismatch } from './lib/chain.mjs';
-import { pages, scenario } from './lib/suite.mjs';
+import { browserName, pages, scenario, served } from './lib/suite.mjs';
 
 // Before the page's own scripts: the events it lives through, stamped with the page's clock
 // and the frames drawn by then, listening on the window as they pass down to the canvas, so
@@ -113,9 +113,12 @@ for (const [name, scripts, restored, line] of neverBack) {
 }
 
 // Ways of taking the page off the screen and bringing it back, each giving the page's event
-// of its return.
+// of its return. Chromium keeps no file:// page in its back-forward cache (its reason:
+// response-scheme-not-http-or-https): leaving one is
+// leaving for good (endings.test.mjs).
+const cached = served || browserName !== 'chromium';
 const aways = [
-  [
+  ...(cached ? [[
     'a stay in the back-forward cache',
     'shown',
     async (page) => {
@@ -123,7 +126,7 @@ const aways = [
       await pause(1000);
       return () => page.probe(() => setTimeout(() => history.back()));
     },
-  ],
+  ]] : []),
   [
     'a hidden tab',
     'visible',
