@@ -81,8 +81,15 @@ scenario('a lost context: the chain follows the pointer undrawn, and the first f
   assert.equal(back.frame, lost.frames + 1, 'the frame grabbed is the first since');
   assert.deepEqual(at(back, 199, 199), [204, 204, 204], 'grey, not a black first frame');
   assert.equal(chainMismatch(back, 30, 115), '', 'the chain where it came to rest while undrawn');
-  // Drawn as before the loss, blending and all.
-  assert.deepEqual(differences(back, atRest), [], 'pixels unlike those at rest there before');
+  // Drawn as before the loss, blending and all. Two rests reached from different swings agree
+  // to a few thousandths of a pixel, and some rim pixels have their centres closer than that to
+  // a disc's edge (the trail's at (22, 193) and (37, 193)): those may go either way. A lost
+  // blending state changes the lines' pixels.
+  const onRim = (point) => {
+    const [x, y] = point.match(/\d+/g).map(Number);
+    return [145, 175].some((cy) => Math.abs(Math.hypot(x + 0.5 - 30, y + 0.5 - cy) - 20) < 0.5);
+  };
+  assert.deepEqual(differences(back, atRest).filter((point) => !onRim(point)), [], 'pixels unlike those at rest there before');
   await page.waitFrames(10);
 });
 
