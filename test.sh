@@ -5,6 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh build test sanitize windows web browsers
 jobs=$(nproc)
+version=$(sed -n 's/^project(springchain VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 
 # The browser build, with its probe page: the Linux build's tests run it in Chromium and
 # Firefox.
@@ -22,11 +23,14 @@ if ! npmPing=$(npm ping 2>&1); then
     [ -z "${CI:-}" ] || exit 1
 fi
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
-    -DSPRINGCHAIN_WINDOWS_EXE="$PWD/build-win/springchain.exe" "${web[@]}"
+    -DSPRINGCHAIN_WINDOWS_EXE="$PWD/build-win/springchain.exe" \
+    -DSPRINGCHAIN_WINDOWS_ZIP="$PWD/build-win/springchain-$version-win64.zip" "${web[@]}"
 cmake --build build -j"$jobs"
-# The Windows build, cross-compiled: the end-to-end and fault tests run it under Wine too.
+# The Windows build, cross-compiled: the end-to-end and fault tests run it under Wine too, and
+# its zip is checked.
 cmake -S . -B build-win --toolchain cmake/mingw-w64-x86_64.cmake
 cmake --build build-win -j"$jobs"
+(cd build-win && cpack -G ZIP >/dev/null)
 ctest --test-dir build --output-on-failure -j"$jobs"
 
 # Again under AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer, built with

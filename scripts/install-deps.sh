@@ -6,7 +6,8 @@
 #   sanitize - Clang with its sanitizer runtimes, which clang alone does not bring
 #   bench  - also plot the benchmarks' figures
 #   windows - cross-build springchain.exe with MinGW-w64 and run it under Wine, whose OpenGL
-#            reaches Mesa through the system's libGL (not brought without recommends)
+#            reaches Mesa through the system's libGL (not brought without recommends); check
+#            its zip (icoutils, unzip)
 #   web    - build the web page with Emscripten and serve it (Python's web server)
 #   browsers - Chromium, Firefox and npm, which the browser tests and benchmark drive the page with
 #   icons  - remake the icon's PNGs and .ico from its drawing (scripts/icons.sh)
@@ -23,7 +24,7 @@ test+=(dpkg-dev file lintian desktop-file-utils appstream)
 sanitize=(clang libclang-rt-dev)
 bench=(gnuplot-nox)
 # 64-bit only: no wine32, no i386.
-windows=(cmake make g++-mingw-w64-x86-64 wine wine64 libgl1 libgl1-mesa-dri)
+windows=(cmake make g++-mingw-w64-x86-64 wine wine64 libgl1 libgl1-mesa-dri icoutils unzip)
 web=(cmake make emscripten python3)
 # The browser tests drive these browsers; npm installs their node packages. A Node from
 # outside Debian brings its own npm, and conflicts with Debian's.

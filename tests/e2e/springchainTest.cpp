@@ -1,5 +1,6 @@
 // The real program in a real X server, driven by real input and judged by its pixels.
 
+#include <X11/Xatom.h>
 #include <X11/keysym.h>
 #include <algorithm>
 #include <cstdlib>
@@ -211,6 +212,38 @@ TEST_F(Springchain, RunsFromWhereItIsInstalled) {
     EXPECT_TRUE(settlesAt(0, 0));
     window->pressKey(XK_Escape);
     EXPECT_EQ(endStatus(), "exited with 0");
+}
+#else
+// The program's icon, from its resources, on its window: Wine hands it to the window manager
+// as _NET_WM_ICON, width, height and ARGB pixels for each size. Judged at 32x32 by the
+// drawing's colours: the grey square, a black disc, nothing beyond the rounded corner.
+TEST_F(Springchain, ShowsTheProgramsIconOnItsWindow) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    Display* const dpy = server.display();
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    ASSERT_EQ(XGetWindowProperty(dpy, window->id(), XInternAtom(dpy, "_NET_WM_ICON", False), 0,
+                                 1 << 20, False, XA_CARDINAL, &type, &format, &count, &after,
+                                 &data),
+              Success);
+    // Format 32 comes as longs.
+    const std::vector<unsigned long> icon(reinterpret_cast<unsigned long*>(data),
+                                          reinterpret_cast<unsigned long*>(data) + count);
+    XFree(data);
+    std::vector<std::string> sizes;
+    for (size_t i = 0; i + 2 <= icon.size(); i += 2 + icon[i] * icon[i + 1]) {
+        sizes.push_back(std::to_string(icon[i]) + "x" + std::to_string(icon[i + 1]));
+        if (icon[i] != 32 || icon[i + 1] != 32 || i + 2 + 32 * 32 > icon.size())
+            continue;
+        const auto argb = [&](int x, int y) { return icon[i + 2 + y * 32 + x] & 0xffffffff; };
+        EXPECT_EQ(argb(5, 27), 0xffccccccu) << "the grey square";
+        EXPECT_EQ(argb(17, 14), 0xff000000u) << "a disc";
+        EXPECT_EQ(argb(0, 0) >> 24, 0u) << "beyond the corner";
+        return;
+    }
+    ADD_FAILURE() << "no 32x32 icon on the window, only " << ::testing::PrintToString(sizes);
 }
 #endif
 

@@ -2,7 +2,7 @@
 import assert from 'node:assert/strict';
 import { waitFor } from './lib/browsers.mjs';
 import { withoutWebGL } from './lib/session.mjs';
-import { pages, scenario, serverOf } from './lib/suite.mjs';
+import { pages, scenario, served, serverOf } from './lib/suite.mjs';
 
 const exits = (page) => page.lines.filter((line) => line === '[probe] exit').length;
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -46,9 +46,10 @@ scenario('leaving the page for good runs exit once', async (open) => {
 });
 
 // Each fault: how to cause it, and the start of the one line the page and the console give.
+// The one-file page has no file to miss.
 const faults = [
   ['no WebGL', { scripts: [withoutWebGL] }, null, 'springchain: no WebGL'],
-  ['the program cannot be loaded', {}, '/springchain.wasm', 'springchain: could not load springchain.wasm'],
+  ...(served ? [['the program cannot be loaded', {}, '/springchain.wasm', 'springchain: could not load springchain.wasm']] : []),
 ];
 for (const [name, options, missing, line] of faults) {
   scenario(`${name}: one line on the page and the console, and no exception`, async (open) => {

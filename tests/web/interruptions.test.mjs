@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { waitFor } from './lib/browsers.mjs';
 import { at, chainMismatch } from './lib/chain.mjs';
-import { pages, scenario } from './lib/suite.mjs';
+import { browserName, pages, scenario, served } from './lib/suite.mjs';
 
 // Before the page's own scripts: the events it lives through, stamped with the page's clock
 // and the frames drawn by then, listening on the window as they pass down to the canvas, so
@@ -81,8 +81,15 @@ scenario('a lost context: the chain follows the pointer undrawn, and the first f
   assert.equal(back.frame, lost.frames + 1, 'the frame grabbed is the first since');
   assert.deepEqual(at(back, 199, 199), [204, 204, 204], 'grey, not a black first frame');
   assert.equal(chainMismatch(back, 30, 115), '', 'the chain where it came to rest while undrawn');
-  // Drawn as before the loss, blending and all.
-  assert.deepEqual(differences(back, atRest), [], 'pixels unlike those at rest there before');
+  // Drawn as before the loss, blending and all. Two rests reached from different swings agree
+  // to a few thousandths of a pixel, and some rim pixels have their centres closer than that to
+  // a disc's edge (the trail's at (22, 193) and (37, 193)): those may go either way. A lost
+  // blending state changes the lines' pixels.
+  const onRim = (point) => {
+    const [x, y] = point.match(/\d+/g).map(Number);
+    return [145, 175].some((cy) => Math.abs(Math.hypot(x + 0.5 - 30, y + 0.5 - cy) - 20) < 0.5);
+  };
+  assert.deepEqual(differences(back, atRest).filter((point) => !onRim(point)), [], 'pixels unlike those at rest there before');
   await page.waitFrames(10);
 });
 
@@ -113,9 +120,12 @@ for (const [name, scripts, restored, line] of neverBack) {
 }
 
 // Ways of taking the page off the screen and bringing it back, each giving the page's event
-// of its return.
+// of its return. Chromium keeps no file:// page in its back-forward cache (its reason:
+// response-scheme-not-http-or-https): leaving one is
+// leaving for good (endings.test.mjs).
+const cached = served || browserName !== 'chromium';
 const aways = [
-  [
+  ...(cached ? [[
     'a stay in the back-forward cache',
     'shown',
     async (page) => {
@@ -123,7 +133,7 @@ const aways = [
       await pause(1000);
       return () => page.probe(() => setTimeout(() => history.back()));
     },
-  ],
+  ]] : []),
   [
     'a hidden tab',
     'visible',

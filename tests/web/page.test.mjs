@@ -1,7 +1,17 @@
 // The canvas and its pictures: size and backing store, the first frames, the chain at rest.
 import assert from 'node:assert/strict';
+import { statSync } from 'node:fs';
+import { join } from 'node:path';
+import { test } from 'node:test';
 import { at, discsMismatch, downscale, isGrey, startPositions } from './lib/chain.mjs';
-import { scenario } from './lib/suite.mjs';
+import { pages, scenario, served, serverOf, webDir } from './lib/suite.mjs';
+
+// Small enough to mail or keep anywhere.
+if (!served)
+  test('the one-file page is at most 200 KiB', () => {
+    const size = statSync(join(webDir, pages.chain)).size;
+    assert.ok(size <= 200 * 1024, `${size} bytes`);
+  });
 
 for (const dpr of [1, 2]) {
   scenario(`a 200x200 canvas whose backing store is ${200 * dpr}x${200 * dpr} at device scale ${dpr}`, async (open) => {
@@ -63,4 +73,30 @@ scenario('at device scale 2 the picture is the same, scaled', async (open) => {
     for (let c = 0; c < 3; ++c) sum += Math.abs(one.data[i + c] - two.data[i + c]);
   const mean = sum / (one.data.length / 4) / 3;
   assert.ok(mean < 4, `mean difference ${mean.toFixed(2)} per channel`);
+});
+
+scenario('its icon is the project\'s drawing, inline: the browser asks for no other', async (open) => {
+  const page = await open();
+  await page.waitUntilRunning();
+  if (served) {
+    const name = pages.chain.replace(/\.html$/, '');
+    assert.deepEqual([...serverOf().requested].sort(), [`/${name}.html`, `/${name}.js`, `/${name}.wasm`]);
+  }
+  // The drawing at its own size, by its colours: the grey square, a black disc, and nothing
+  // outside the square's rounded corner.
+  const icon = await page.probe(async () => {
+    const image = new Image();
+    image.src = document.querySelector('link[rel="icon"]').href;
+    await image.decode();
+    const canvas = document.createElement('canvas');
+    canvas.width = image.naturalWidth;
+    canvas.height = image.naturalHeight;
+    const context = canvas.getContext('2d');
+    context.drawImage(image, 0, 0);
+    const pixel = (x, y) => [...context.getImageData(x, y, 1, 1).data];
+    return { url: image.src.slice(0, 19), size: [image.naturalWidth, image.naturalHeight], square: pixel(40, 220), disc: pixel(140, 115), corner: pixel(9, 9) };
+  });
+  assert.deepEqual(icon, {
+    url: 'data:image/svg+xml,', size: [256, 256], square: [204, 204, 204, 255], disc: [0, 0, 0, 255], corner: [0, 0, 0, 0],
+  });
 });

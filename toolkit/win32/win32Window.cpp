@@ -173,6 +173,8 @@ void ofAppWin32Window::setupOpenGL(int w, int h, int screenMode) {
     windowClass.style = CS_OWNDC; // the GL context keeps the same device context for good
     windowClass.lpfnWndProc = windowProcedure;
     windowClass.hInstance = module;
+    // The program's own icon, resource 1, as Explorer shows it; Windows' default without one.
+    windowClass.hIcon = LoadIconW(module, MAKEINTRESOURCEW(1));
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     windowClass.lpszClassName = className;
     if (!RegisterClassExW(&windowClass))

@@ -52,6 +52,14 @@
   // whose console of the page is gone by then: keep it for the next page of the same origin.
   const log = console.log;
   let leaving = false;
+  // Firefox drops what a file:// page first writes to sessionStorage while it is being left,
+  // unless the page has read it before. (A document with no storage, such as a new tab's
+  // first, refuses.)
+  try {
+    void sessionStorage.length;
+  } catch {
+    // nothing to keep there
+  }
   addEventListener('pagehide', () => (leaving = true), true);
   // Back from the back-forward cache, it was not left after all.
   addEventListener('pageshow', () => (leaving = false), true);

@@ -1,5 +1,6 @@
-// A static server for a build folder on the loopback, on a port the system picks. It counts the
-// bytes it sends, and can be told to fail a file, so that a test can see a load fault.
+// A static server for a build folder on the loopback, on a port the system picks. It notes what
+// is asked for and counts the bytes it sends, and can be told to fail a file, so that a test
+// can see a load fault.
 import { createReadStream, promises as fs } from 'node:fs';
 import { createServer } from 'node:http';
 import { extname, join, normalize } from 'node:path';
@@ -15,8 +16,10 @@ const types = {
 export async function serve(root) {
   const failing = new Set();
   const served = new Map(); // path -> bytes sent
+  const requested = new Set(); // paths
   const server = createServer(async (request, response) => {
     const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
+    requested.add(path);
     // A page of this origin to leave a page for.
     if (path === '/blank.html' && !failing.has(path)) {
       response.writeHead(200, { 'Content-Type': types['.html'] }).end('<!doctype html><title>blank</title>\n');
@@ -56,6 +59,7 @@ export async function serve(root) {
       return () => failing.delete(path);
     },
     served,
+    requested,
     close: () =>
       new Promise((resolve) => {
         server.closeAllConnections?.();

@@ -17,9 +17,11 @@ export const withoutWebGL = `(() => {
 
 export class Session {
   // scripts: more to run before the page's own, after the frame probe; missing: a path the
-  // server has been told to fail, whose failure the browser reports.
-  static async open(launched, url, { dpr = 1, scripts = [], missing = null } = {}) {
+  // server has been told to fail, whose failure the browser reports; blank: a page of the same
+  // origin to leave for.
+  static async open(launched, url, { dpr = 1, scripts = [], missing = null, blank } = {}) {
     const session = new Session(launched, await launched.browser.newPage(), missing);
+    session.blank = blank;
     await session.page.setViewport({ width: 640, height: 480, deviceScaleFactor: dpr });
     for (const script of [frameProbe, ...scripts]) await session.page.evaluateOnNewDocument(script);
     await session.page.goto(url);
@@ -137,7 +139,7 @@ export class Session {
   // one was left. A reload never keeps the page in the back-forward cache.
   async leave({ reload = false } = {}) {
     if (reload) await this.page.reload();
-    else await this.page.goto(new URL('/blank.html', this.page.url()).href);
+    else await this.page.goto(this.blank);
     return (await this.page.evaluate(() => sessionStorage.getItem('springchain.leaving'))) ?? '';
   }
 
