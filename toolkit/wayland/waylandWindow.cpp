@@ -496,9 +496,9 @@ void ofAppWaylandWindow::openGL() {
         fail("EGL has no OpenGL configuration for a window on the Wayland display");
     std::vector<EGLConfig> configs(static_cast<size_t>(count));
     eglChooseConfig(eglDisplay, wanted, configs.data(), count, &count);
-    // Eight bits a channel, as on X, and opaque: blending smooth lines lowers a buffer's
-    // alpha, and the compositor would let the desktop show through their edges. Mesa lists
-    // ten-bit ones first, which not every compositor takes from a software renderer's buffers.
+    // Eight bits a channel, as the X window's visual has, where Mesa lists ten-bit ones first;
+    // and opaque: blending smooth lines lowers a buffer's alpha, and the compositor would let
+    // the desktop show through their edges.
     const auto size = [this](EGLConfig c, EGLint attribute) {
         EGLint value = 0;
         eglGetConfigAttrib(eglDisplay, c, attribute, &value);
