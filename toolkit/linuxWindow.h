@@ -4,9 +4,12 @@
 
 #include "window.h"
 
-// The window on Linux: on Wayland when a compositor is there to connect to, otherwise on X,
-// chosen as it opens. It only hands the seam on to the one it opened; the loop's state stays
-// here, in the window the toolkit knows.
+// The window on Linux, chosen as it opens: on Wayland when WAYLAND_DISPLAY names a socket
+// (unset, $XDG_RUNTIME_DIR/wayland-0), even when DISPLAY is set too; on X when WAYLAND_DISPLAY
+// is set but empty, or no socket is where it points. A socket that is there but refuses the
+// connection ends the program with a message rather than quietly running somewhere else
+// (`WAYLAND_DISPLAY= springchain` runs it on X). It only hands the seam on to the window it
+// opened; the loop's state stays here, in the window the toolkit knows.
 class ofAppLinuxWindow : public ofAppBaseWindow {
   public:
     ofAppLinuxWindow();

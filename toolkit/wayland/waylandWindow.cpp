@@ -33,8 +33,7 @@
 
 namespace {
 
-// Listeners carry a user pointer, but the fault paths below need the window without one.
-ofAppWaylandWindow* instance = nullptr;
+// The fault paths below are reached from anywhere, without a window at hand.
 wl_display* connection = nullptr;
 
 const char* programName() {
@@ -280,10 +279,22 @@ ofAppWaylandWindow::~ofAppWaylandWindow() {
         wl_surface_destroy(surface);
     for (const Output& o : outputList)
         wl_output_destroy(o.output);
+    if (viewporter)
+        wp_viewporter_destroy(viewporter);
+    if (fractionalScaleManager)
+        wp_fractional_scale_manager_v1_destroy(fractionalScaleManager);
+    if (decorationManager)
+        zxdg_decoration_manager_v1_destroy(decorationManager);
+    if (wmBase)
+        xdg_wm_base_destroy(wmBase);
+    if (shm)
+        wl_shm_destroy(shm);
+    if (compositor)
+        wl_compositor_destroy(compositor);
+    if (registry)
+        wl_registry_destroy(registry);
     xkb_context_unref(seatContext.xkb);
     wl_display_disconnect(display);
-    if (instance == this)
-        instance = nullptr;
     connection = nullptr;
 }
 
@@ -398,7 +409,6 @@ void ofAppWaylandWindow::onClose() {
 }
 
 void ofAppWaylandWindow::setupOpenGL(int w, int h, int screenMode) {
-    instance = this;
     wantedWidth = w;
     wantedHeight = h;
     seatContext.xkb = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
