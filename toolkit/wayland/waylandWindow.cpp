@@ -159,6 +159,10 @@ const wl_callback_listener frameListener = {
     [](void* data, wl_callback*, uint32_t) { windowOf(data).onFrameDone(); },
 };
 
+const wl_callback_listener syncListener = {
+    [](void* data, wl_callback*, uint32_t) { windowOf(data).onSyncDone(); },
+};
+
 libdecor_interface decorInterface = {
     [](libdecor*, libdecor_error, const char* message) {
         fail("the window's decorations cannot be made: %s", message);
@@ -261,6 +265,8 @@ ofAppWaylandWindow::~ofAppWaylandWindow() {
     seats.clear();
     if (frameCallback)
         wl_callback_destroy(frameCallback);
+    if (syncCallback)
+        wl_callback_destroy(syncCallback);
     if (frame)
         libdecor_frame_unref(frame);
     if (decor)
@@ -402,6 +408,11 @@ void ofAppWaylandWindow::onLibdecorCommit() {
 void ofAppWaylandWindow::onFrameDone() {
     wl_callback_destroy(frameCallback);
     frameCallback = nullptr;
+}
+
+void ofAppWaylandWindow::onSyncDone() {
+    wl_callback_destroy(syncCallback);
+    syncCallback = nullptr;
 }
 
 void ofAppWaylandWindow::onClose() {
@@ -685,8 +696,14 @@ ofRenderer& ofAppWaylandWindow::renderer() {
 // the chain moves once per frame drawn, so a hidden window carries on as a shown one would. One
 // frame callback at a time is asked for, as a sign of being shown, so that callbacks do not
 // pile up in the compositor while it is not.
+//
+// Mesa's swap waits until the compositor has answered a sync it sent with the swap before,
+// deaf to signals; a compositor that has stopped answering (stopped, or stuck) would hold the
+// loop there. A hidden window's compositor still answers. So a sync of the window's own follows
+// each swap, and answers in order after Mesa's: until it is answered, frames are drawn but not
+// handed over.
 void ofAppWaylandWindow::swapBuffers() {
-    if (connectionLost)
+    if (connectionLost || syncCallback)
         return;
     if (!frameCallback) {
         frameCallback = wl_surface_frame(surface);
@@ -695,6 +712,8 @@ void ofAppWaylandWindow::swapBuffers() {
     if (!eglSwapBuffers(eglDisplay, eglSurface) && wl_display_get_error(display) != 0)
         connectionFailed();
     swapped = true;
+    syncCallback = wl_display_sync(display);
+    wl_callback_add_listener(syncCallback, &syncListener, this);
 }
 
 void ofAppWaylandWindow::setWindowShape(int w, int h) {

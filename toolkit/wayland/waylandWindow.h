@@ -63,6 +63,7 @@ class ofAppWaylandWindow : public ofAppBaseWindow {
     void onLibdecorConfigure(libdecor_configuration* configuration);
     void onPreferredScale(uint32_t scale120);
     void onFrameDone();
+    void onSyncDone();
     void onClose();
     void onLibdecorCommit();
 
@@ -101,6 +102,7 @@ class ofAppWaylandWindow : public ofAppBaseWindow {
     wp_viewport* viewport = nullptr;
     bool configured = false;
     wl_callback* frameCallback = nullptr;
+    wl_callback* syncCallback = nullptr;
 
     wl_egl_window* eglWindow = nullptr;
     void* eglDisplay = nullptr;
