@@ -13,3 +13,18 @@
 extern "C" const char* __asan_default_options() {
     return "intercept_tls_get_addr=0";
 }
+
+// Leaks that are the libraries', not ours, and that no exit handling of ours can free.
+//
+// libfontconfig: where the compositor leaves decorations to the window, libdecor's cairo
+// plugin lays out the title with Pango, whose fontconfig keeps its configuration and font
+// cache until FcFini, which nothing calls at process end.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
+// Which suppressions were used is not worth a report on stderr, which is kept to the program's
+// own lines.
+extern "C" const char* __lsan_default_options() {
+    return "print_suppressions=0";
+}

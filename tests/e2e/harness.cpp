@@ -530,7 +530,8 @@ std::string chainMismatch(const Image& image, int p, int q) {
 }
 
 std::vector<std::string> XServer::clientEnvironment() const {
-    return {"DISPLAY=" + name_, "LIBGL_ALWAYS_SOFTWARE=1"};
+    // WAYLAND_DISPLAY set but empty: on X even when the tests run in a Wayland session.
+    return {"DISPLAY=" + name_, "WAYLAND_DISPLAY=", "LIBGL_ALWAYS_SOFTWARE=1"};
 }
 
 std::string waitUntilChainShows(Process& program, ProgramWindow& window) {

@@ -105,8 +105,8 @@ class XServer {
     XServer& operator=(const XServer&) = delete;
 
     const std::string& name() const { return name_; }
-    // What a client of this server needs in its environment: the display, and llvmpipe
-    // whatever GPU the machine has.
+    // What a client of this server needs in its environment: the display, no Wayland
+    // compositor, and llvmpipe whatever GPU the machine has.
     std::vector<std::string> clientEnvironment() const;
     Display* display() const { return display_; }
     int damageEventBase() const { return damageEventBase_; }

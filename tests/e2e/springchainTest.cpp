@@ -285,7 +285,10 @@ void PrintTo(const Environment& environment, std::ostream* out) {
 class SpringchainWithoutDisplay : public ::testing::TestWithParam<Environment> {};
 
 TEST_P(SpringchainWithoutDisplay, SaysSoAndFails) {
-    Process program(chainProgramWithoutDisplay(), {}, GetParam().set, GetParam().unset);
+    // Nor a Wayland compositor, whatever session the tests run in.
+    std::vector<std::string> set = GetParam().set;
+    set.push_back("WAYLAND_DISPLAY=");
+    Process program(chainProgramWithoutDisplay(), {}, set, GetParam().unset);
     const std::optional<int> status = program.waitExit();
     ASSERT_TRUE(status) << "still running";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0) << describeStatus(*status);
