@@ -337,19 +337,15 @@ std::string Compositor::swaymsg(const std::vector<std::string>& args) {
     return run(launcher);
 }
 
-std::optional<WindowInfo> Compositor::window(const std::string& appId) {
+std::vector<WindowInfo> Compositor::windows() {
     const Json tree = Json::parse(swaymsg({"-t", "get_tree", "--raw"}));
-    std::optional<WindowInfo> found;
+    std::vector<WindowInfo> found;
     const std::function<void(const Json&)> walk = [&](const Json& node) {
-        if (node["app_id"].type == Json::Type::string && node["app_id"].string == appId) {
+        if (node["pid"].type == Json::Type::number) {
             const Json& rect = node["rect"];
-            found = WindowInfo{appId,
-                               rect["x"].integer(),
-                               rect["y"].integer(),
-                               rect["width"].integer(),
-                               rect["height"].integer(),
-                               node["visible"].boolean,
-                               static_cast<long>(node["pid"].number)};
+            found.push_back({node["app_id"].string, rect["x"].integer(), rect["y"].integer(),
+                             rect["width"].integer(), rect["height"].integer(),
+                             node["visible"].boolean, static_cast<long>(node["pid"].number)});
         }
         for (const char* children : {"nodes", "floating_nodes"})
             for (const Json& child : node[children].items)
@@ -357,6 +353,13 @@ std::optional<WindowInfo> Compositor::window(const std::string& appId) {
     };
     walk(tree);
     return found;
+}
+
+std::optional<WindowInfo> Compositor::windowOf(pid_t pid) {
+    for (const WindowInfo& window : windows())
+        if (window.pid == pid)
+            return window;
+    return std::nullopt;
 }
 
 Image Compositor::grab(int x, int y, int width, int height) {
@@ -555,12 +558,13 @@ std::vector<ProtocolLog::Request> ProtocolLog::toplevelRequests(const std::strin
     if (surface.empty())
         return requests;
     const std::string call = " -> " + surface + "." + name + "(";
-    for (const std::string& line : protocol_) {
+    for (size_t index = 0; index < protocol_.size(); ++index) {
+        const std::string& line = protocol_[index];
         const size_t at = line.find(call);
         if (at == std::string::npos)
             continue;
         const size_t open = at + call.size();
-        requests.push_back({std::stod(line.substr(line.find('[') + 1)),
+        requests.push_back({index, std::stod(line.substr(line.find('[') + 1)),
                             line.substr(open, line.rfind(')') - open)});
     }
     return requests;

@@ -94,8 +94,9 @@ class Compositor {
 
     // sway only. Runs swaymsg with these arguments and gives its output; throws if it fails.
     std::string swaymsg(const std::vector<std::string>& args);
-    // The window with that app_id, if sway has one.
-    std::optional<WindowInfo> window(const std::string& appId);
+    // sway's windows, and the one of a client process.
+    std::vector<WindowInfo> windows();
+    std::optional<WindowInfo> windowOf(pid_t pid);
     // The output's pixels in the logical rectangle given, in device pixels (sway only).
     Image grab(int x, int y, int width, int height);
     // The whole output (weston only: its screenshooter, which needs --debug).
@@ -157,6 +158,7 @@ class ProtocolLog {
     // The requests on the toplevel's surface (the one given an xdg_surface) with that name,
     // as the times (ms) libwayland stamped them and their arguments.
     struct Request {
+        size_t line; // among the protocol lines
         double ms;
         std::string arguments;
     };
