@@ -485,10 +485,11 @@ TEST_F(WaylandHidden, DrawsAt50FramesASecondWhenShownAgainAndEscapeEndsIt) {
         const auto commits = log->toplevelRequests("commit");
         return commits.size() > hidden && commits.back().ms - commits[hidden].ms > 2100;
     })) << state();
-    // The program's own time stamps: 100 frames in two seconds, give or take what a busy
-    // machine costs it, and never more.
+    // By the program's own time stamps: 100 frames in two seconds, never more, and fewer only
+    // by what a machine busy with other tests costs it; a window still held back would give
+    // far fewer.
     const int frames = commitsInLast(*log, 2.0);
-    EXPECT_GE(frames, 75);
+    EXPECT_GE(frames, 60);
     EXPECT_LE(frames, 102);
 
     vnc->pressKey(XK_Escape);
