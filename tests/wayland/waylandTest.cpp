@@ -105,28 +105,25 @@ std::vector<std::string> linesStarting(const std::string& text, const std::strin
 
 class Wayland : public ::testing::Test {
   protected:
-    // Starts a program in the compositor, with libwayland logging its requests, and waits
-    // until the compositor has its window.
-    void launch(const std::string& path = SPRINGCHAIN_EXECUTABLE,
-                const std::vector<std::string>& env = {}) {
+    // Starts a program in the compositor, with libwayland logging its requests.
+    void spawn(const std::string& path) {
         std::vector<std::string> environment = compositor.clientEnvironment();
         environment.push_back("WAYLAND_DEBUG=client");
-        environment.insert(environment.end(), env.begin(), env.end());
         const std::string logPath =
             compositor.sandbox().folder() + "/program" + std::to_string(++programs) + ".log";
         log.emplace(logPath);
         program.emplace(withStderrTo({{path}, {}}, logPath), std::vector<std::string>{},
                         environment);
+    }
+
+    // As spawn, and waits until the compositor has its window and the chain is drawn on grey,
+    // when it takes input.
+    void start(const std::string& path = SPRINGCHAIN_EXECUTABLE) {
+        spawn(path);
         ASSERT_TRUE(program->waitFor([&] {
             return (window = compositor.windowOf(program->pid())).has_value();
         })) << "no window; "
             << state();
-    }
-
-    // As launch, and then until the chain is drawn on grey, when it takes input.
-    void start(const std::string& path = SPRINGCHAIN_EXECUTABLE,
-               const std::vector<std::string>& env = {}) {
-        ASSERT_NO_FATAL_FAILURE(launch(path, env));
         ASSERT_TRUE(program->waitFor([&] {
             const Image image = grab();
             return image.width > 0 && isGrey(image.at(image.width - 1, image.height - 1), 204);
@@ -224,13 +221,7 @@ TEST_F(Wayland, OpensA200By200WindowNamedSpringchainWithAGreyBackground) {
 TEST_F(Wayland, TheFirstFrameIsBlackAndTheNextGrey) {
     for (int attempt = 0;; ++attempt) {
         ASSERT_LT(attempt, 5) << "the program never stopped at its first frame";
-        std::vector<std::string> environment = compositor.clientEnvironment();
-        environment.push_back("WAYLAND_DEBUG=client");
-        const std::string logPath =
-            compositor.sandbox().folder() + "/first" + std::to_string(attempt) + ".log";
-        log.emplace(logPath);
-        program.emplace(withStderrTo({{SPRINGCHAIN_EXECUTABLE}, {}}, logPath),
-                        std::vector<std::string>{}, environment);
+        spawn(SPRINGCHAIN_EXECUTABLE);
         const auto framesCommitted = [&] {
             log->update();
             const auto attaches = log->toplevelRequests("attach");
