@@ -449,8 +449,8 @@ TEST_F(WaylandProbe, SignalsEndTheProgramPromptlyByTheSignal) {
     }
 }
 
-// On a workspace not shown the compositor asks for no frames: the program waits for them
-// without hanging, and draws at its rate again when shown.
+// On a workspace not shown the compositor sends no frame callbacks: the program must neither
+// stall nor end, and draws at its rate again once shown.
 class WaylandHidden : public Wayland {
   protected:
     void SetUp() override {
@@ -542,15 +542,15 @@ TEST_F(Wayland, AtOutputScale2DrawsSharplyInDevicePixels) {
     }
 }
 
-TEST_F(Wayland, LosingTheCompositorEndsTheProgramSayingSoInOneLine) {
+TEST_F(Wayland, LosingTheCompositorEndsTheProgramWithinASecondSayingSo) {
     ASSERT_NO_FATAL_FAILURE(start());
+    const Clock::time_point lost = Clock::now();
     compositor.kill(SIGKILL);
     const std::optional<int> status = program->waitExit(5s);
     ASSERT_TRUE(status) << "still running";
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0) << describeStatus(*status);
-    const std::string message = err();
-    EXPECT_EQ(message.rfind("springchain: ", 0), 0u) << message;
-    EXPECT_EQ(message.find('\n'), message.size() - 1) << "not one line: " << message;
+    EXPECT_EQ(describeStatus(*status), "exited with 1");
+    EXPECT_LT(std::chrono::duration<double>(Clock::now() - lost).count(), 1.0);
+    EXPECT_EQ(err(), "springchain: lost the connection to the Wayland compositor\n");
     EXPECT_EQ(program->out(), "");
 }
 
