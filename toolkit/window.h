@@ -9,8 +9,8 @@ class ofBaseApp;
 
 enum ofWindowMode { OF_WINDOW = 0, OF_FULLSCREEN = 1, OF_GAME_MODE = 2 };
 
-// The seam to the window system: the GLUT window on Linux, the Win32 one on Windows, a
-// canvas in the browser; a test window can stand in. The data below the virtuals is the
+// The seam to the window system: the Wayland or the GLUT window on Linux, the Win32 one on
+// Windows, a canvas in the browser; a test window can stand in. The data below the virtuals is the
 // loop's state for this window.
 class ofAppBaseWindow {
   public:

@@ -498,14 +498,19 @@ void ofAppWaylandWindow::openGL() {
         fail("EGL has no OpenGL configuration for a window on the Wayland display");
     std::vector<EGLConfig> configs(static_cast<size_t>(count));
     eglChooseConfig(eglDisplay, wanted, configs.data(), count, &count);
-    // An opaque one where there is one: blending smooth lines lowers a buffer's alpha, and the
-    // compositor would let the desktop show through their edges.
+    // Eight bits a channel, as the X window's visual has, where Mesa lists ten-bit ones first;
+    // and opaque: blending smooth lines lowers a buffer's alpha, and the compositor would let
+    // the desktop show through their edges.
+    const auto size = [this](EGLConfig c, EGLint attribute) {
+        EGLint value = 0;
+        eglGetConfigAttrib(eglDisplay, c, attribute, &value);
+        return value;
+    };
     eglConfig = configs[0];
-    for (EGLint i = 0; i < count; ++i) {
-        EGLint alpha = 0;
-        eglGetConfigAttrib(eglDisplay, configs[static_cast<size_t>(i)], EGL_ALPHA_SIZE, &alpha);
-        if (alpha == 0) {
-            eglConfig = configs[static_cast<size_t>(i)];
+    for (const EGLConfig c : configs) {
+        if (size(c, EGL_RED_SIZE) == 8 && size(c, EGL_GREEN_SIZE) == 8 &&
+            size(c, EGL_BLUE_SIZE) == 8 && size(c, EGL_ALPHA_SIZE) == 0) {
+            eglConfig = c;
             break;
         }
     }
