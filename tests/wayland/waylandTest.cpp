@@ -575,8 +575,6 @@ TEST(WaylandDisplayEmpty, ChoosesX) {
     EXPECT_EQ(program.err(), "");
 }
 
-} // namespace
-
 // weston draws no decorations for its clients: libdecor draws them, in subsurfaces of the
 // window's own surface, around content that is still 200x200.
 TEST(WaylandWeston, TheProgramDrawsItsTitleBarAboveContentOf200By200) {
@@ -642,3 +640,5 @@ TEST(WaylandWeston, TheProgramDrawsItsTitleBarAboveContentOf200By200) {
     EXPECT_TRUE(mismatch.empty()) << mismatch;
     EXPECT_EQ(log.otherLines(), "");
 }
+
+} // namespace
