@@ -4,7 +4,8 @@
 #            libegl-mesa0 is Mesa's EGL, libdecor's cairo plugin draws the title bar where the
 #            compositor leaves that to the program)
 #   test   - also build and run the tests and benchmarks (GoogleTest, Google Benchmark, a
-#            virtual X server, input and pixel tools, and the Debian package's checkers)
+#            virtual X server and headless Wayland compositors, input and pixel tools, and
+#            the Debian package's checkers)
 #   sanitize - Clang with its sanitizer runtimes, which clang alone does not bring
 #   bench  - also plot the benchmarks' figures
 #   windows - cross-build springchain.exe with MinGW-w64 and run it under Wine, whose OpenGL
@@ -25,6 +26,9 @@ build=(g++ make cmake pkg-config freeglut3-dev libgl-dev libglx-dev libx11-dev l
 test=(libgtest-dev libbenchmark-dev libxtst-dev libxdamage-dev xvfb xauth)
 # The package test makes the Debian package and checks it as apt, a desktop and lintian see it.
 test+=(dpkg-dev file lintian desktop-file-utils appstream)
+# sway with wayvnc's input and grim's pictures; weston for the decorations the program draws,
+# its screenshots converted by ImageMagick.
+test+=(sway wayvnc grim weston imagemagick)
 sanitize=(clang libclang-rt-dev)
 bench=(gnuplot-nox)
 # 64-bit only: no wine32, no i386.
