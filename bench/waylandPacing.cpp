@@ -357,8 +357,7 @@ double mean(const std::vector<double>& values) {
 struct Figures {
     int frames = 0;
     double fps = 0, medianMs = 0, p99Ms = 0, maxMs = 0, meanDevMs = 0, p99DevMs = 0;
-    double lateMedianMs = 0, lateP99Ms = 0, cpuPerFrameUs = 0, corePercent = 0, swayCorePercent = 0,
-           startMs = 0;
+    double cpuPerFrameUs = 0, corePercent = 0, swayCorePercent = 0, startMs = 0;
     long threads = -1;
 };
 
@@ -379,25 +378,6 @@ Figures figures(const Run& run, const Phase& phase) {
         intervals.push_back(ms);
         deviations.push_back(std::fabs(ms - periodUs / 1e3));
     }
-    // Each frame against the 20 ms grid of its stretch, through the least late frame there,
-    // as the X bench does for frames seen from the server; a stretch ends where the schedule
-    // started afresh after an overrun, at an interval of 1.5 periods or more.
-    std::vector<double> lateness;
-    for (size_t first = 0; first < in.size();) {
-        size_t end = first + 1;
-        while (end < in.size() && (in[end] - in[end - 1]) * 2 < periodUs * 3)
-            ++end;
-        std::vector<double> offsets;
-        for (size_t i = first; i < end; ++i) {
-            const std::int64_t since = in[i] - in[first];
-            const std::int64_t slot = (since + periodUs / 2) / periodUs;
-            offsets.push_back(static_cast<double>(since - slot * periodUs) / 1e3);
-        }
-        const double least = *std::min_element(offsets.begin(), offsets.end());
-        for (const double offset : offsets)
-            lateness.push_back(offset - least);
-        first = end;
-    }
     const double spanUs = static_cast<double>(in.back() - in.front());
     const double frames = static_cast<double>(in.size() - 1);
     f.fps = frames / (spanUs / 1e6);
@@ -406,8 +386,6 @@ Figures figures(const Run& run, const Phase& phase) {
     f.maxMs = *std::max_element(intervals.begin(), intervals.end());
     f.meanDevMs = mean(deviations);
     f.p99DevMs = percentile(deviations, 99);
-    f.lateMedianMs = percentile(lateness, 50);
-    f.lateP99Ms = percentile(lateness, 99);
     const double phaseNs = static_cast<double>(phase.endUs - phase.beginUs) * 1e3;
     const double cpuNs = static_cast<double>(phase.cpuEnd - phase.cpuBegin);
     f.cpuPerFrameUs = cpuNs / static_cast<double>(in.size()) / 1e3;
@@ -445,8 +423,6 @@ void printFigures(const char* title, const Columns& columns) {
     });
     row("abs(interval - 20 ms) mean / p99 (ms)",
         [](const Figures& f) { return fixed(f.meanDevMs, 3) + " / " + fixed(f.p99DevMs, 3); });
-    row("lateness against the 20 ms schedule median / p99 (ms)",
-        [](const Figures& f) { return fixed(f.lateMedianMs, 3) + " / " + fixed(f.lateP99Ms, 3); });
     row("CPU per frame, whole process (us)",
         [](const Figures& f) { return fixed(f.cpuPerFrameUs, 0); });
     row("CPU, % of one core", [](const Figures& f) { return fixed(f.corePercent, 2); });
@@ -496,12 +472,18 @@ int main(int argc, char* argv[]) {
         std::string name, path, file;
         std::vector<std::string> env;
     };
-    // springchain with its own setting beside the bare loop with the same one, and the bare
-    // loop with the driver's default worker threads.
+    // springchain with its own setting beside the bare loop with the same one, then the bare
+    // loop with the driver's default worker threads; then the first two again, so that the
+    // tables show how much the figures move from one run to the next on this machine.
     const Subject subjects[] = {
         {"springchain", program, "springchain", {}},
         {"bare Wayland+EGL, LP_NUM_THREADS=0", bare, "bare-unthreaded", {"LP_NUM_THREADS=0"}},
         {"bare Wayland+EGL", bare, "bare", {}},
+        {"springchain, again", program, "springchain-again", {}},
+        {"bare Wayland+EGL, LP_NUM_THREADS=0, again",
+         bare,
+         "bare-unthreaded-again",
+         {"LP_NUM_THREADS=0"}},
     };
     std::vector<Run> runs;
     for (const Subject& s : subjects)
@@ -520,16 +502,21 @@ int main(int argc, char* argv[]) {
     std::printf("\n| whole run, on Wayland | springchain | bare Wayland+EGL, LP_NUM_THREADS=0 "
                 "|\n|---|---|---|\n| peak RSS (MiB) | %.1f | %.1f |\n",
                 runs[0].usage.ru_maxrss / 1024.0, runs[1].usage.ru_maxrss / 1024.0);
-    const auto percentAbove = [&](size_t phase) {
-        const Figures& a = phases[phase][0].second;
-        const Figures& b = phases[phase][1].second;
-        return 100 * (a.corePercent - b.corePercent) / b.corePercent;
-    };
-    std::printf("\nOn Wayland, springchain's CPU against the bare loop's on the same driver "
-                "setting: %+.1f %% at rest",
-                percentAbove(0));
-    if (pointer)
-        std::printf(", %+.1f %% with the pointer moving", percentAbove(1));
+
+    // springchain's two runs against the bare loop's two on the same driver setting.
+    std::printf("\nOn Wayland, springchain against the bare loop on the same driver setting, "
+                "over both runs of each:");
+    for (size_t phase = 0; phase < phases.size(); ++phase) {
+        const Columns& c = phases[phase];
+        const double ours = (c[0].second.corePercent + c[3].second.corePercent) / 2;
+        const double theirs = (c[1].second.corePercent + c[4].second.corePercent) / 2;
+        const auto [low, high] = std::minmax(c[1].second.p99Ms, c[4].second.p99Ms);
+        std::printf("%s %s: CPU %.2f against %.2f %% of one core (%+.1f %%); frame interval p99 "
+                    "%.2f and %.2f ms, the bare loop's %.2f to %.2f ms",
+                    phase == 0 ? "" : ";", runs[0].phases[phase].name.c_str(), ours, theirs,
+                    100 * (ours - theirs) / theirs, c[0].second.p99Ms, c[3].second.p99Ms, low,
+                    high);
+    }
     std::printf(".\n");
     std::fflush(stdout);
     return 0;
