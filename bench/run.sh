@@ -58,16 +58,17 @@ echo
 
 # The same on Wayland: a headless sway of the bench's own with llvmpipe drawing for pixman,
 # run as an unprivileged user when root, in a runtime folder of its own; wayvnc on it gives
-# its seat the pointer that the bench moves. Windows float with no border, so that the
-# pointer's place on the output is its place in the window; no Xwayland, whose X sockets
-# would be the machine's.
+# its seat the pointer that the bench moves. Windows float at the size they ask for, with no
+# border, so that the pointer's place on the output is its place in the window; no Xwayland,
+# whose X sockets would be the machine's.
 wayland_figures() {
     local as=() runtime wait_for
     [ "$(id -u)" = 0 ] && as=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
     runtime=$(mktemp -d)
     wayland_runtime=$runtime
     [ ${#as[@]} -gt 0 ] && chown nobody:nogroup "$runtime"
-    printf 'xwayland disable\ndefault_border none\ndefault_floating_border none\n' >"$runtime/config"
+    printf '%s\n' 'xwayland disable' 'default_border none' 'default_floating_border none' \
+        'for_window [shell="xdg_shell"] floating enable' >"$runtime/config"
     env -i PATH="$PATH" HOME="$runtime" XDG_RUNTIME_DIR="$runtime" WLR_BACKENDS=headless \
         WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman "${as[@]}" sway -c "$runtime/config" \
         >"$out/sway.log" 2>&1 &

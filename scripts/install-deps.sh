@@ -9,6 +9,7 @@
 #            reaches Mesa through the system's libGL (not brought without recommends)
 #   web    - build the web page with Emscripten and serve it (Python's web server)
 #   browsers - Chromium, Firefox and npm, which the browser tests and benchmark drive the page with
+#   wayland - a headless sway to try the program's Wayland window in without a desktop
 # ./test.sh wants build test sanitize windows web browsers: it tests the Windows build under
 # Wine and the page too.
 set -euo pipefail
@@ -24,6 +25,7 @@ web=(cmake make emscripten python3)
 # outside Debian brings its own npm, and conflicts with Debian's.
 browsers=(chromium firefox-esr)
 command -v npm >/dev/null || browsers+=(npm)
+wayland=(sway)
 
 wanted=()
 for purpose in "$@"; do
@@ -35,7 +37,8 @@ for purpose in "$@"; do
     windows) wanted+=("${windows[@]}") ;;
     web) wanted+=("${web[@]}") ;;
     browsers) wanted+=("${browsers[@]}") ;;
-    *) echo "install-deps: unknown purpose '$purpose' (build, test, sanitize, bench, windows, web or browsers)" >&2; exit 2 ;;
+    wayland) wanted+=("${wayland[@]}") ;;
+    *) echo "install-deps: unknown purpose '$purpose' (build, test, sanitize, bench, windows, web, browsers or wayland)" >&2; exit 2 ;;
     esac
 done
 
