@@ -1,10 +1,16 @@
 #include "glRenderer.h"
 
 #include <GL/gl.h>
+#include <cmath>
 #include <cstring>
 
+int ofScaledPixels(int units, float scale) {
+    return static_cast<int>(std::lround(units * scale));
+}
+
 void ofGLRenderer::beginFrame(int width, int height, ofColor background) {
-    glViewport(0, 0, width, height);
+    glViewport(0, 0, ofScaledPixels(width, pixelScale), ofScaledPixels(height, pixelScale));
+    glLineWidth(pixelScale);
     glClearColor(background.r / 255.f, background.g / 255.f, background.b / 255.f,
                  background.a / 255.f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

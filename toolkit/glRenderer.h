@@ -9,7 +9,17 @@ class ofGLRenderer : public ofRenderer {
     void setSmoothing(bool on) override;
     void drawPolygon(const std::vector<ofPoint>& points, ofColor color, bool filled) override;
     void drawLine(ofPoint from, ofPoint to, ofColor color) override;
+
+    // Buffer pixels per unit of the app's view, for a window system that scales windows up:
+    // the view and its lines keep their size in units, drawn with more pixels.
+    void setPixelScale(float scale) { pixelScale = scale; }
+
+  private:
+    float pixelScale = 1;
 };
+
+// The pixels a length of units covers at a scale: rounded, halves away from zero.
+int ofScaledPixels(int units, float scale);
 
 // Whether a space-separated extension list, such as GLX's or WGL's, names this one whole.
 bool ofHasExtension(const char* list, const char* name);

@@ -8,7 +8,7 @@
 #elif defined(_WIN32)
 #include "win32/win32Window.h"
 #else
-#include "x11/glutWindow.h"
+#include "linuxWindow.h"
 #endif
 #include "graphics.h"
 #include "input.h"

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "glRenderer.h"
 #include "testWindow.h"
 
 namespace {

@@ -26,7 +26,7 @@
 namespace {
 
 // freeglut's callbacks carry no user pointer, so they reach the window through this.
-ofAppGlutWindow* instance = nullptr;
+ofAppX11Window* instance = nullptr;
 
 const char* programName() {
     return program_invocation_short_name;
@@ -163,7 +163,7 @@ void onClose() {
 
 } // namespace
 
-void ofAppGlutWindow::setupOpenGL(int w, int h, int screenMode) {
+void ofAppX11Window::setupOpenGL(int w, int h, int screenMode) {
     const char* name = std::getenv("DISPLAY");
     if (!name || !*name)
         fail("no X display: the DISPLAY variable is not set");
@@ -229,17 +229,17 @@ void ofAppGlutWindow::setupOpenGL(int w, int h, int screenMode) {
     glutCloseFunc(onClose);
 }
 
-void ofAppGlutWindow::onReshape(int w, int h) {
+void ofAppX11Window::onReshape(int w, int h) {
     instance->width = w;
     instance->height = h;
     ofNotifyWindowResized(w, h);
 }
 
-void ofAppGlutWindow::pollEvents() {
+void ofAppX11Window::pollEvents() {
     glutMainLoopEvent();
 }
 
-void ofAppGlutWindow::waitEvents(clock::time_point deadline) {
+void ofAppX11Window::waitEvents(clock::time_point deadline) {
     // Xlib may already hold events read while waiting for some reply; the socket would not
     // show them.
     if (XPending(display) > 0)
@@ -262,19 +262,19 @@ void ofAppGlutWindow::waitEvents(clock::time_point deadline) {
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
-ofRenderer& ofAppGlutWindow::renderer() {
+ofRenderer& ofAppX11Window::renderer() {
     if (displayLost)
         return lostRenderer;
     return gl;
 }
 
-void ofAppGlutWindow::swapBuffers() {
+void ofAppX11Window::swapBuffers() {
     if (displayLost)
         return;
     glutSwapBuffers();
 }
 
-void ofAppGlutWindow::setWindowShape(int w, int h) {
+void ofAppX11Window::setWindowShape(int w, int h) {
     if (displayLost)
         return;
     glutReshapeWindow(w, h);
@@ -284,7 +284,7 @@ void ofAppGlutWindow::setWindowShape(int w, int h) {
     height = h;
 }
 
-void ofAppGlutWindow::setVerticalSync(bool on) {
+void ofAppX11Window::setVerticalSync(bool on) {
     if (displayLost)
         return;
     // Only entry points the screen advertises are called: some drivers accept a call to an

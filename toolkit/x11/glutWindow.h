@@ -5,9 +5,9 @@
 
 struct _XDisplay;
 
-// The real window on Linux: freeglut for the window and its events, GLX for the display's
+// The X window on Linux: freeglut for the window and its events, GLX for the display's
 // connection and swap control, OpenGL for drawing.
-class ofAppGlutWindow : public ofAppBaseWindow {
+class ofAppX11Window : public ofAppBaseWindow {
   public:
     void setupOpenGL(int width, int height, int screenMode) override;
     void pollEvents() override;

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+#include "waylandKeys.h"
+
+struct wl_compositor;
+struct wl_cursor_theme;
+struct wl_keyboard;
+struct wl_pointer;
+struct wl_seat;
+struct wl_shm;
+struct wl_surface;
+struct xkb_context;
+struct xkb_keymap;
+struct xkb_state;
+
+// What every seat shares with the window: its surface, which alone takes the pointer's events
+// (decorations drawn on surfaces of their own have theirs), and what the cursor is made with.
+struct WaylandSeatContext {
+    wl_compositor* compositor = nullptr;
+    wl_shm* shm = nullptr;
+    wl_surface* surface = nullptr;
+    xkb_context* xkb = nullptr;
+    int cursorScale = 1;
+};
+
+// One seat of the compositor, with the pointer and keyboard it has at the time: taken when it
+// announces them, let go when it takes them back or goes itself. Hands their events to the app
+// as the X window does.
+class WaylandSeat {
+  public:
+    using clock = std::chrono::steady_clock;
+
+    WaylandSeat(wl_seat* seat, uint32_t name, uint32_t version, const WaylandSeatContext& context);
+    ~WaylandSeat();
+    WaylandSeat(const WaylandSeat&) = delete;
+    WaylandSeat& operator=(const WaylandSeat&) = delete;
+
+    // The registry's name for it, by which it is taken back.
+    uint32_t name() const { return registryName; }
+
+    // The compositor leaves key repeat to its clients: a held key repeats from this time.
+    clock::time_point repeatDeadline() const;
+    void repeatKeys(clock::time_point now);
+
+    // Listener entry points; not for other callers.
+    void onCapabilities(uint32_t capabilities);
+    void onPointerEnter(uint32_t serial, wl_surface* surface, double x, double y);
+    void onPointerLeave(wl_surface* surface);
+    void onPointerMotion(double x, double y);
+    void onPointerButton(uint32_t button, bool down);
+    void onPointerAxis(int axis, double value);
+    void onPointerFrame();
+    void onPointerAxisStop(int axis);
+    void onPointerAxisDiscrete(int axis, int steps);
+    void onPointerAxisValue120(int axis, int steps);
+    void onKeymap(int fd, uint32_t size);
+    void onKeyboardLeave();
+    void onKey(uint32_t key, bool down);
+    void onModifiers(uint32_t depressed, uint32_t latched, uint32_t locked, uint32_t group);
+    void onRepeatInfo(int32_t rate, int32_t delay);
+
+  private:
+    void takePointer();
+    void dropPointer();
+    void takeKeyboard();
+    void dropKeyboard();
+    void setCursor(uint32_t serial);
+    void notifyMotion();
+    void notifyWheel(int axis);
+    int keyCode(uint32_t key) const;
+
+    wl_seat* seat;
+    uint32_t registryName;
+    uint32_t version;
+    const WaylandSeatContext& context;
+
+    wl_pointer* pointer = nullptr;
+    bool pointerHere = false; // on the window's surface rather than elsewhere
+    int x = 0;
+    int y = 0;
+    unsigned heldButtons = 0; // bit per GLUT button number
+    WaylandWheel wheels[2];
+    bool wheelStopped[2] = {false, false};
+    wl_surface* cursorSurface = nullptr;
+    wl_cursor_theme* cursorTheme = nullptr;
+    int cursorThemeScale = 0;
+
+    wl_keyboard* keyboard = nullptr;
+    xkb_keymap* keymap = nullptr;
+    xkb_state* keyState = nullptr;
+    // X's defaults until the compositor says otherwise.
+    int repeatRate = 25; // per second; 0 for none
+    clock::duration repeatDelay = std::chrono::milliseconds(660);
+    uint32_t repeatingKey = 0;
+    bool repeating = false;
+    clock::time_point nextRepeat{};
+};
