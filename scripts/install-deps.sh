@@ -2,7 +2,7 @@
 # Installs the Debian/Ubuntu packages that are missing for the given purposes:
 #   build  - compile the program
 #   test   - also build and run the tests and benchmarks (GoogleTest, Google Benchmark, a
-#            virtual X server, input and pixel tools)
+#            virtual X server and headless Wayland compositors, input and pixel tools)
 #   sanitize - Clang with its sanitizer runtimes, which clang alone does not bring
 #   bench  - also plot the benchmarks' figures
 #   windows - cross-build springchain.exe with MinGW-w64 and run it under Wine, whose OpenGL
@@ -16,6 +16,9 @@ set -euo pipefail
 
 build=(g++ make cmake pkg-config freeglut3-dev libgl-dev libglx-dev libx11-dev libgl1-mesa-dri)
 test=(libgtest-dev libbenchmark-dev libxtst-dev libxdamage-dev xvfb xauth)
+# sway with wayvnc's input and grim's pictures; weston for the decorations the program draws,
+# its screenshots converted by ImageMagick.
+test+=(sway wayvnc grim weston imagemagick)
 sanitize=(clang libclang-rt-dev)
 bench=(gnuplot-nox)
 # 64-bit only: no wine32, no i386.

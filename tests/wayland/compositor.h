@@ -1,0 +1,178 @@
+#pragma once
+
+// Runs the real program in a private headless Wayland compositor: sway (or weston, which has
+// no server-side decorations), real input through wayvnc's virtual pointer and keyboard, spoken
+// to over RFB, pixels read back with grim, the window's place from sway's IPC, and frames
+// counted from libwayland's own log of the program's requests.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+#include "harness.h"
+
+namespace wl {
+
+using e2e::Clock;
+using e2e::defaultTimeout;
+using e2e::Image;
+using e2e::Launcher;
+using e2e::Process;
+using namespace std::chrono_literals;
+
+// Enough JSON for swaymsg's replies.
+struct Json {
+    enum class Type { null, boolean, number, string, array, object } type = Type::null;
+    bool boolean = false;
+    double number = 0;
+    std::string string;
+    std::vector<Json> items;
+    std::map<std::string, Json> members;
+
+    static Json parse(const std::string& text);
+    // The member of that name, or null.
+    const Json& operator[](const std::string& name) const;
+    int integer() const { return static_cast<int>(number); }
+};
+
+// Who the compositor and its helpers run as. sway refuses to run as root, so as root they run
+// as an unprivileged user in folders of their own; the program may still be root and connect.
+class Sandbox {
+  public:
+    Sandbox();
+    ~Sandbox();
+    Sandbox(const Sandbox&) = delete;
+    Sandbox& operator=(const Sandbox&) = delete;
+
+    // A private folder, which the user owns: the runtime folder and HOME are in it.
+    const std::string& folder() const { return folder_; }
+    const std::string& runtimeDir() const { return runtimeDir_; }
+    const std::string& home() const { return home_; }
+    // The command run as the user, with HOME, XDG_RUNTIME_DIR and extra entries.
+    Launcher asUser(const std::vector<std::string>& command,
+                    const std::vector<std::string>& env = {}) const;
+
+  private:
+    std::string folder_;
+    std::string runtimeDir_;
+    std::string home_;
+    uid_t uid_ = 0;
+    gid_t gid_ = 0;
+    bool switchUser_ = false;
+};
+
+// A window as the compositor has it: place and size in logical pixels.
+struct WindowInfo {
+    std::string appId;
+    int x = 0, y = 0, width = 0, height = 0;
+    bool visible = false;
+    long pid = 0;
+};
+
+// A headless compositor on a socket of its own.
+class Compositor {
+  public:
+    enum class Kind { sway, weston };
+    explicit Compositor(Kind kind = Kind::sway);
+    ~Compositor();
+    Compositor(const Compositor&) = delete;
+    Compositor& operator=(const Compositor&) = delete;
+
+    Kind kind() const { return kind_; }
+    const Sandbox& sandbox() const { return sandbox_; }
+    const std::string& socket() const { return socket_; }
+    // What a client needs: the runtime folder, the socket, and llvmpipe whatever GPU there is.
+    std::vector<std::string> clientEnvironment() const;
+    bool running() { return server_->running(); }
+    pid_t pid() const { return server_->pid(); }
+    // The compositor's own messages so far, for failure reports.
+    std::string log();
+
+    // sway only. Runs swaymsg with these arguments and gives its output; throws if it fails.
+    std::string swaymsg(const std::vector<std::string>& args);
+    // sway's windows, and the one of a client process.
+    std::vector<WindowInfo> windows();
+    std::optional<WindowInfo> windowOf(pid_t pid);
+    // The output's pixels in the logical rectangle given, in device pixels (sway only).
+    Image grab(int x, int y, int width, int height);
+    // The whole output (weston only: its screenshooter, which needs --debug).
+    Image screenshot();
+
+    // Ends the compositor under its clients.
+    void kill(int signal);
+
+  private:
+    Kind kind_;
+    Sandbox sandbox_;
+    std::optional<Process> server_;
+    std::string socket_;
+    std::string swaySocket_;
+    int shots_ = 0;
+};
+
+// wayvnc on a free loopback port, with a client of ours speaking RFB 3.8 to it: the seat gets
+// a virtual pointer and keyboard while it runs.
+class VncInput {
+  public:
+    explicit VncInput(Compositor& compositor);
+    ~VncInput();
+    VncInput(const VncInput&) = delete;
+    VncInput& operator=(const VncInput&) = delete;
+
+    // Absolute, in the output's device pixels.
+    void movePointer(int x, int y);
+    // RFB's button mask: 1 left, 2 middle, 4 right, 8 and 16 the wheel up and down, 32 and
+    // 64 left and right.
+    void setButtons(unsigned mask);
+    void click(int x, int y, unsigned mask);
+    void key(std::uint32_t keysym, bool down);
+    void pressKey(std::uint32_t keysym);
+
+  private:
+    void send(const std::vector<std::uint8_t>& message);
+    void pointerEvent();
+
+    std::optional<Process> server_;
+    int fd_ = -1;
+    int x_ = 0, y_ = 0;
+    unsigned mask_ = 0;
+};
+
+// A launcher whose standard error goes to a file: the program's WAYLAND_DEBUG log can be
+// large, and a pipe nobody reads at that moment would stall it.
+Launcher withStderrTo(const Launcher& launcher, const std::string& path);
+
+// The program's requests as libwayland logs them with WAYLAND_DEBUG=client, and the rest of
+// what it wrote on standard error.
+class ProtocolLog {
+  public:
+    explicit ProtocolLog(std::string path) : path_(std::move(path)) {}
+    // Reads the file again.
+    void update();
+    // What the program itself wrote on stderr: every line that is not libwayland's.
+    const std::string& otherLines() const { return other_; }
+    // The requests on the toplevel's surface (the one given an xdg_surface) with that name,
+    // as the times (ms) libwayland stamped them and their arguments.
+    struct Request {
+        size_t line; // among the protocol lines
+        double ms;
+        std::string arguments;
+    };
+    std::vector<Request> toplevelRequests(const std::string& name) const;
+    // Subsurfaces made with the toplevel's surface as parent.
+    int toplevelSubsurfaces() const;
+
+  private:
+    std::string path_;
+    std::vector<std::string> protocol_;
+    std::string other_;
+};
+
+// Commits of the toplevel's surface within the span of `seconds` that ends at the last one.
+int commitsInLast(const ProtocolLog& log, double seconds);
+
+} // namespace wl

@@ -1,0 +1,555 @@
+// The real program in a real headless Wayland compositor: real input through wayvnc, judged
+// by grim's pictures of it and by its own log of what it asks the compositor.
+
+#include <X11/keysym.h>
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "compositor.h"
+
+using namespace wl;
+using e2e::chainMismatch;
+using e2e::describeStatus;
+using e2e::isGrey;
+using e2e::Rgb;
+
+namespace {
+
+// RFB's button mask bits.
+constexpr unsigned leftButton = 1, middleButton = 2, rightButton = 4, wheelUp = 8, wheelDown = 16;
+
+int brightness(Rgb c) {
+    return std::max({c.r, c.g, c.b});
+}
+
+// Each 2x2 block of device pixels averaged into one: a picture at scale 2 as the chain's
+// checks, made for logical pixels, can judge it.
+Image halved(const Image& image) {
+    Image half;
+    half.width = image.width / 2;
+    half.height = image.height / 2;
+    for (int y = 0; y < half.height; ++y)
+        for (int x = 0; x < half.width; ++x) {
+            Rgb sum{0, 0, 0};
+            for (const auto& [dx, dy] : {std::pair(0, 0), {1, 0}, {0, 1}, {1, 1}}) {
+                const Rgb p = image.at(2 * x + dx, 2 * y + dy);
+                sum = {sum.r + p.r, sum.g + p.g, sum.b + p.b};
+            }
+            half.pixels.push_back({sum.r / 4, sum.g / 4, sum.b / 4});
+        }
+    return half;
+}
+
+// Lines that start with prefix.
+std::vector<std::string> linesStarting(const std::string& text, const std::string& prefix) {
+    std::vector<std::string> lines;
+    size_t at = 0;
+    for (size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+        if (text.compare(at, prefix.size(), prefix) == 0)
+            lines.push_back(text.substr(at, end - at));
+    return lines;
+}
+
+class Wayland : public ::testing::Test {
+  protected:
+    // Starts a program in the compositor, with libwayland logging its requests, and waits
+    // until the compositor has its window.
+    void launch(const std::string& path = SPRINGCHAIN_EXECUTABLE,
+                const std::vector<std::string>& env = {}) {
+        std::vector<std::string> environment = compositor.clientEnvironment();
+        environment.push_back("WAYLAND_DEBUG=client");
+        environment.insert(environment.end(), env.begin(), env.end());
+        const std::string logPath =
+            compositor.sandbox().folder() + "/program" + std::to_string(++programs) + ".log";
+        log.emplace(logPath);
+        program.emplace(withStderrTo({{path}, {}}, logPath), std::vector<std::string>{},
+                        environment);
+        ASSERT_TRUE(program->waitFor([&] {
+            return (window = compositor.windowOf(program->pid())).has_value();
+        })) << "no window; "
+            << state();
+    }
+
+    // As launch, and then until the chain is drawn on grey, when it takes input.
+    void start(const std::string& path = SPRINGCHAIN_EXECUTABLE,
+               const std::vector<std::string>& env = {}) {
+        ASSERT_NO_FATAL_FAILURE(launch(path, env));
+        ASSERT_TRUE(program->waitFor([&] {
+            const Image image = grab();
+            return image.width > 0 && isGrey(image.at(image.width - 1, image.height - 1), 204);
+        })) << "no grey frame; "
+            << state();
+    }
+
+    // The pointer and keyboard, out of the window's way until a test moves them.
+    void plugInput() {
+        vnc.emplace(compositor);
+        vnc->movePointer(1279, 719);
+    }
+
+    // The window's pixels, in device pixels.
+    Image grab() {
+        window = compositor.windowOf(program->pid());
+        if (!window)
+            return {};
+        return compositor.grab(window->x, window->y, window->width, window->height);
+    }
+
+    // Polls the window's pixels until the chain hangs at rest below (p, q), in logical pixels.
+    ::testing::AssertionResult settlesAt(int p, int q, int scale = 1) {
+        std::string mismatch;
+        const bool settled = program->waitFor([&] {
+            const Image image = grab();
+            mismatch = image.width == 0 ? "no window"
+                                        : chainMismatch(scale == 2 ? halved(image) : image, p, q);
+            return mismatch.empty();
+        });
+        if (settled)
+            return ::testing::AssertionSuccess();
+        return failure("no chain at rest below (" + std::to_string(p) + ", " + std::to_string(q) +
+                       "): " + mismatch);
+    }
+
+    ::testing::AssertionResult failure(const std::string& what) {
+        if (!program->running())
+            return ::testing::AssertionFailure() << what << "; " << state();
+        std::string picture = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(picture.begin(), picture.end(), '/', '_');
+        picture += ".ppm";
+        grab().savePpm(picture);
+        return ::testing::AssertionFailure() << what << " (window saved as " << picture << ")";
+    }
+
+    // What the program wrote on stderr beside libwayland's log.
+    std::string err() {
+        log->update();
+        return log->otherLines();
+    }
+
+    std::string state() {
+        return std::string("program ") +
+               (program->running() ? "running" : describeStatus(*program->waitExit(0s))) +
+               ", stderr: " + err() + ", compositor: " + compositor.log();
+    }
+
+    std::string endStatus(Clock::duration timeout = defaultTimeout) {
+        const std::optional<int> status = program->waitExit(timeout);
+        return status ? describeStatus(*status) : "still running";
+    }
+
+    // Waits until the program has printed that line.
+    bool printed(const std::string& line) {
+        return program->waitFor(
+            [&] { return program->out().find(line + "\n") != std::string::npos; });
+    }
+
+    Compositor compositor;
+    std::optional<VncInput> vnc;
+    std::optional<Process> program;
+    std::optional<ProtocolLog> log;
+    std::optional<WindowInfo> window;
+    int programs = 0;
+};
+
+TEST_F(Wayland, OpensA200By200WindowNamedSpringchainWithAGreyBackground) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_EQ(window->appId, "springchain");
+    EXPECT_EQ(std::pair(window->width, window->height), std::pair(200, 200));
+    const Image image = grab();
+    ASSERT_EQ(std::pair(image.width, image.height), std::pair(200, 200));
+    for (const auto& [x, y] : {std::pair(199, 0), std::pair(0, 199), std::pair(199, 199),
+                               std::pair(150, 120), std::pair(60, 5)}) {
+        const Rgb pixel = image.at(x, y);
+        EXPECT_TRUE(isGrey(pixel, 204, 0)) << "(" << x << ", " << y << ") reads (" << pixel.r
+                                           << ", " << pixel.g << ", " << pixel.b << ")";
+    }
+}
+
+// The program is stopped as soon as its log shows the first frame's buffer committed, so that
+// the compositor keeps showing that frame. Should the stop come after a second frame, the
+// attempt does not count.
+TEST_F(Wayland, TheFirstFrameIsBlackAndTheNextGrey) {
+    for (int attempt = 0;; ++attempt) {
+        ASSERT_LT(attempt, 5) << "the program never stopped at its first frame";
+        std::vector<std::string> environment = compositor.clientEnvironment();
+        environment.push_back("WAYLAND_DEBUG=client");
+        const std::string logPath =
+            compositor.sandbox().folder() + "/first" + std::to_string(attempt) + ".log";
+        log.emplace(logPath);
+        program.emplace(withStderrTo({{SPRINGCHAIN_EXECUTABLE}, {}}, logPath),
+                        std::vector<std::string>{}, environment);
+        const auto framesCommitted = [&] {
+            log->update();
+            const auto attaches = log->toplevelRequests("attach");
+            const auto commits = log->toplevelRequests("commit");
+            // Frames are the commits that follow an attach.
+            int frames = 0;
+            size_t next = 0;
+            for (const auto& commit : commits) {
+                bool attached = false;
+                for (; next < attaches.size() && attaches[next].line < commit.line; ++next)
+                    attached = true;
+                frames += attached;
+            }
+            return frames;
+        };
+        const auto deadline = Clock::now() + defaultTimeout;
+        while (framesCommitted() == 0 && program->running() && Clock::now() < deadline)
+            usleep(500);
+        program->signal(SIGSTOP);
+        const int frames = framesCommitted();
+        ASSERT_GE(frames, 1) << state();
+        if (frames > 1) {
+            program->signal(SIGKILL);
+            program->waitExit();
+            continue;
+        }
+        // It may take the compositor a moment to show what was committed last.
+        ASSERT_TRUE(program->waitFor([&] {
+            const Image image = grab();
+            return image.width == 200 && brightness(image.at(199, 199)) == 0 &&
+                   brightness(image.at(150, 120)) == 0;
+        })) << "the first frame is not black";
+        program->signal(SIGCONT);
+        EXPECT_TRUE(program->waitFor([&] { return isGrey(grab().at(199, 199), 204, 0); }));
+        return;
+    }
+}
+
+TEST_F(Wayland, HangsFromTheTopLeftCornerWithNoPointer) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_TRUE(settlesAt(0, 0));
+}
+
+TEST_F(Wayland, FollowsThePointerAndSettlesBelowIt) {
+    plugInput();
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_TRUE(settlesAt(0, 0));
+    for (const auto& [p, q] : {std::pair(100, 60), std::pair(30, 115), std::pair(165, 15)}) {
+        SCOPED_TRACE("pointer at (" + std::to_string(p) + ", " + std::to_string(q) + ")");
+        vnc->movePointer(p, q);
+        EXPECT_TRUE(settlesAt(p, q));
+    }
+}
+
+// A seat with no pointer at first: the pointer appears under the running program.
+TEST_F(Wayland, APointerThatArrivesLaterIsFollowed) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(settlesAt(0, 0));
+    plugInput();
+    vnc->movePointer(100, 60);
+    EXPECT_TRUE(settlesAt(100, 60));
+    EXPECT_TRUE(program->running()) << state();
+}
+
+TEST_F(Wayland, PressPrintsItsPositionOnceAndReleasePrintsNothing) {
+    plugInput();
+    ASSERT_NO_FATAL_FAILURE(start());
+    vnc->click(120, 45, leftButton);
+    // A second press, with another button: once its line is out, the first release has been
+    // handled too, so anything it printed would show before it.
+    vnc->click(10, 190, rightButton);
+    printed("[i][mousePressed] x: 10 y: 190");
+    EXPECT_EQ(program->out(), "[i][mousePressed] x: 120 y: 45\n"
+                              "[i][mousePressed] x: 10 y: 190\n");
+    EXPECT_EQ(err(), "");
+}
+
+TEST_F(Wayland, DraggingLeavesTheChainWhereItWasUntilThePointerMovesFree) {
+    plugInput();
+    ASSERT_NO_FATAL_FAILURE(start());
+    vnc->movePointer(100, 50);
+    ASSERT_TRUE(settlesAt(100, 50));
+
+    vnc->setButtons(leftButton);
+    for (int step = 1; step <= 10; ++step)
+        vnc->movePointer(100 - 6 * step, 50 + 7 * step);
+    // Enough frames for the chain to have swung well away, had the drag moved its target.
+    log->update();
+    const size_t before = log->toplevelRequests("commit").size();
+    ASSERT_TRUE(program->waitFor([&] {
+        log->update();
+        return log->toplevelRequests("commit").size() >= before + 25;
+    })) << state();
+    const std::string mismatch = chainMismatch(grab(), 100, 50);
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
+
+    vnc->setButtons(0);
+    vnc->movePointer(60, 100);
+    EXPECT_TRUE(settlesAt(60, 100));
+}
+
+// The probe: the chain program that prints each callback the toolkit makes.
+class WaylandProbe : public Wayland {
+  protected:
+    void SetUp() override {
+        plugInput();
+        ASSERT_NO_FATAL_FAILURE(start(PROBE_EXECUTABLE));
+    }
+
+    // The probe's lines of buttons, wheel and keys.
+    std::vector<std::string> callbacks() {
+        std::vector<std::string> lines;
+        for (const char* kind : {"[probe] mouse", "[probe] key"})
+            for (std::string& line : linesStarting(program->out(), kind))
+                if (line.rfind("[probe] mouseMoved", 0) != 0)
+                    lines.push_back(std::move(line));
+        // In the order printed.
+        std::sort(lines.begin(), lines.end(), [&](const std::string& a, const std::string& b) {
+            return program->out().find(a + "\n") < program->out().find(b + "\n");
+        });
+        return lines;
+    }
+};
+
+TEST_F(WaylandProbe, ButtonsAre012EachAPressAReleaseAndTheReleaseWithNoArguments) {
+    const struct {
+        unsigned mask;
+        int button, x, y;
+    } buttons[] = {{leftButton, 0, 40, 30}, {middleButton, 1, 150, 120}, {rightButton, 2, 199, 0}};
+    std::vector<std::string> expected;
+    std::string pressLines;
+    for (const auto& b : buttons) {
+        vnc->click(b.x, b.y, b.mask);
+        const std::string at = std::to_string(b.x) + " " + std::to_string(b.y) + " ";
+        expected.push_back("[probe] mousePressed " + at + std::to_string(b.button));
+        expected.push_back("[probe] mouseReleased " + at + std::to_string(b.button));
+        expected.push_back("[probe] mouseReleased");
+        pressLines +=
+            "[i][mousePressed] x: " + std::to_string(b.x) + " y: " + std::to_string(b.y) + "\n";
+    }
+    ASSERT_TRUE(program->waitFor([&] { return callbacks().size() >= expected.size(); }))
+        << program->out();
+    EXPECT_EQ(callbacks(), expected);
+    std::string seenPressLines;
+    for (const std::string& line : linesStarting(program->out(), "[i]"))
+        seenPressLines += line + "\n";
+    EXPECT_EQ(seenPressLines, pressLines);
+}
+
+TEST_F(WaylandProbe, AWheelNotchIsAPressAndAReleaseOfButton3Or4) {
+    vnc->movePointer(80, 90);
+    std::vector<std::string> expected;
+    for (const auto& [mask, button] : {std::pair(wheelUp, 3), std::pair(wheelDown, 4)}) {
+        vnc->setButtons(mask);
+        vnc->setButtons(0);
+        for (const char* kind : {"mousePressed", "mouseReleased"})
+            expected.push_back(std::string("[probe] ") + kind + " 80 90 " + std::to_string(button));
+        expected.push_back("[probe] mouseReleased");
+    }
+    ASSERT_TRUE(program->waitFor([&] { return callbacks().size() >= expected.size(); }))
+        << program->out();
+    EXPECT_EQ(callbacks(), expected);
+}
+
+TEST_F(WaylandProbe, KeysGetTheCodesTheyGetOnX) {
+    const struct {
+        const char* name;
+        std::vector<std::uint32_t> held; // keysyms held around it
+        std::uint32_t keysym;
+        int code;
+    } keys[] = {{"a", {}, XK_a, 'a'},
+                {"Shift+A", {XK_Shift_L}, XK_A, 'A'},
+                {"Left", {}, XK_Left, 256 + 100},
+                {"F1", {}, XK_F1, 256 + 1},
+                {"Return", {}, XK_Return, 13}};
+    vnc->movePointer(100, 100);
+    for (const auto& k : keys) {
+        for (const std::uint32_t held : k.held)
+            vnc->key(held, true);
+        vnc->pressKey(k.keysym);
+        for (const std::uint32_t held : k.held)
+            vnc->key(held, false);
+    }
+    ASSERT_TRUE(printed("[probe] keyReleased 13")) << program->out();
+    const std::vector<std::string> seen = callbacks();
+    for (const auto& k : keys) {
+        for (const char* kind : {"keyPressed", "keyReleased"}) {
+            const std::string line = std::string("[probe] ") + kind + " " + std::to_string(k.code);
+            EXPECT_NE(std::find(seen.begin(), seen.end(), line), seen.end())
+                << k.name << ": no \"" << line << "\" in\n"
+                << program->out();
+        }
+    }
+}
+
+// Escape, and the compositor closing the window, end the program: the exit callback once,
+// status 0.
+TEST_F(WaylandProbe, EscapeAndTheCompositorsCloseEndWithStatusZero) {
+    for (const char* ending : {"Escape", "swaymsg kill"}) {
+        SCOPED_TRACE(ending);
+        if (!program) {
+            ASSERT_NO_FATAL_FAILURE(start(PROBE_EXECUTABLE));
+        }
+        if (std::strcmp(ending, "Escape") == 0)
+            vnc->pressKey(XK_Escape);
+        else
+            compositor.swaymsg({"[pid=" + std::to_string(program->pid()) + "]", "kill"});
+        EXPECT_EQ(endStatus(), "exited with 0");
+        EXPECT_EQ(linesStarting(program->out(), "[probe] exit").size(), 1u) << program->out();
+        EXPECT_EQ(err(), "");
+        program.reset();
+    }
+}
+
+// Ended by the signal itself, as on X, once the exit callback has run once.
+TEST_F(WaylandProbe, SignalsEndTheProgramPromptlyByTheSignal) {
+    for (const int number : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(number));
+        if (!program) {
+            ASSERT_NO_FATAL_FAILURE(start(PROBE_EXECUTABLE));
+        }
+        const Clock::time_point sent = Clock::now();
+        program->signal(number);
+        EXPECT_EQ(endStatus(5s), "killed by signal " + std::to_string(number));
+        EXPECT_LT(std::chrono::duration<double>(Clock::now() - sent).count(), 1.0);
+        EXPECT_EQ(linesStarting(program->out(), "[probe] exit").size(), 1u) << program->out();
+        EXPECT_EQ(err(), "");
+        program.reset();
+    }
+}
+
+// On a workspace not shown the compositor asks for no frames: the program waits for them
+// without hanging, and draws at its rate again when shown.
+class WaylandHidden : public Wayland {
+  protected:
+    void SetUp() override {
+        plugInput();
+        ASSERT_NO_FATAL_FAILURE(start(PROBE_EXECUTABLE));
+        compositor.swaymsg({"workspace", "2"});
+        ASSERT_TRUE(
+            program->waitFor([&] { return !compositor.windowOf(program->pid())->visible; }));
+        // Some seconds out of sight, which is what may go wrong: nothing to wait for, but for
+        // the program not to end or hang.
+        program->waitFor([] { return false; }, 3s);
+        ASSERT_TRUE(program->running()) << state();
+    }
+};
+
+TEST_F(WaylandHidden, DrawsAt50FramesASecondWhenShownAgainAndEscapeEndsIt) {
+    compositor.swaymsg({"workspace", "1"});
+    log->update();
+    const size_t hidden = log->toplevelRequests("commit").size();
+    // Two seconds and a little of frames after the first one shown.
+    ASSERT_TRUE(program->waitFor([&] {
+        log->update();
+        const auto commits = log->toplevelRequests("commit");
+        return commits.size() > hidden && commits.back().ms - commits[hidden].ms > 2100;
+    })) << state();
+    // The program's own time stamps: 100 frames in two seconds, give or take what a busy
+    // machine costs it, and never more.
+    const int frames = commitsInLast(*log, 2.0);
+    EXPECT_GE(frames, 75);
+    EXPECT_LE(frames, 102);
+
+    vnc->pressKey(XK_Escape);
+    EXPECT_EQ(endStatus(2s), "exited with 0");
+    EXPECT_EQ(linesStarting(program->out(), "[probe] exit").size(), 1u);
+    EXPECT_EQ(err(), "");
+}
+
+class WaylandHiddenSignal : public WaylandHidden, public ::testing::WithParamInterface<int> {};
+
+TEST_P(WaylandHiddenSignal, EndsAtOnceByTheSignal) {
+    const Clock::time_point sent = Clock::now();
+    program->signal(GetParam());
+    EXPECT_EQ(endStatus(5s), "killed by signal " + std::to_string(GetParam()));
+    EXPECT_LT(std::chrono::duration<double>(Clock::now() - sent).count(), 1.0);
+    EXPECT_EQ(linesStarting(program->out(), "[probe] exit").size(), 1u) << program->out();
+    EXPECT_EQ(err(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(, WaylandHiddenSignal, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+// At output scale 2 the program draws in device pixels: a buffer twice the size, given as
+// such, with edges as sharp as at scale 1 and the line two device pixels wide.
+TEST_F(Wayland, AtOutputScale2DrawsSharplyInDevicePixels) {
+    for (const bool beforeStart : {true, false}) {
+        SCOPED_TRACE(beforeStart ? "scale set before the start" : "scale set while running");
+        compositor.swaymsg({"output", "HEADLESS-1", "scale", beforeStart ? "2" : "1"});
+        plugInput();
+        ASSERT_NO_FATAL_FAILURE(start());
+        if (!beforeStart)
+            compositor.swaymsg({"output", "HEADLESS-1", "scale", "2"});
+        // wayvnc's pointer is in device pixels.
+        vnc->movePointer(200, 120);
+        ASSERT_TRUE(settlesAt(100, 60, 2));
+        EXPECT_EQ(std::pair(window->width, window->height), std::pair(200, 200));
+        log->update();
+        const auto scales = log->toplevelRequests("set_buffer_scale");
+        ASSERT_FALSE(scales.empty()) << "no set_buffer_scale";
+        EXPECT_EQ(scales.back().arguments, "2");
+
+        const Image image = grab();
+        ASSERT_EQ(std::pair(image.width, image.height), std::pair(400, 400));
+        // Across the lead disc's edges at its centre's height: from background to disc
+        // within a device pixel, as drawn, not a ramp as a picture scaled up would have.
+        const int row = 2 * (60 + 30);
+        for (const int from : {2 * 100 - 50, 2 * 100 + 50}) {
+            const int step = from < 200 ? 1 : -1;
+            int between = 0;
+            for (int x = from; x != 200; x += step) {
+                const int level = brightness(image.at(x, row));
+                if (level < 40)
+                    break;
+                between += level < 190;
+            }
+            EXPECT_LE(between, 1) << "edge from x " << from << " blurred";
+        }
+        // The line above the lead disc: two device pixels of light, no wider.
+        for (const int y : {2 * (60 + 5), 2 * (60 + 20)}) {
+            int light = 0;
+            for (int x = 2 * 100 - 8; x < 2 * 100 + 8; ++x)
+                light += brightness(image.at(x, y)) > (y < 2 * 70 ? 215 : 100);
+            EXPECT_EQ(light, 2) << "line width at device row " << y;
+        }
+        EXPECT_EQ(err(), "");
+        program.reset();
+        vnc.reset();
+    }
+}
+
+TEST_F(Wayland, LosingTheCompositorEndsTheProgramSayingSoInOneLine) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    compositor.kill(SIGKILL);
+    const std::optional<int> status = program->waitExit(5s);
+    ASSERT_TRUE(status) << "still running";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0) << describeStatus(*status);
+    const std::string message = err();
+    EXPECT_EQ(message.rfind("springchain: ", 0), 0u) << message;
+    EXPECT_EQ(message.find('\n'), message.size() - 1) << "not one line: " << message;
+    EXPECT_EQ(program->out(), "");
+}
+
+// An empty WAYLAND_DISPLAY names no compositor: the program runs on X, even with a compositor
+// on the socket libwayland falls back on.
+TEST(WaylandDisplayEmpty, ChoosesX) {
+    Compositor compositor;
+    const std::string runtimeDir = compositor.sandbox().runtimeDir();
+    std::filesystem::create_symlink(runtimeDir + "/" + compositor.socket(),
+                                    runtimeDir + "/wayland-0");
+    e2e::XServer server;
+    server.movePointerTo(1279, 1023);
+    std::vector<std::string> env = compositor.clientEnvironment();
+    env.insert(env.end(), {"WAYLAND_DISPLAY=", "DISPLAY=" + server.name()});
+    Process program(SPRINGCHAIN_EXECUTABLE, {}, env);
+    e2e::ProgramWindow window(server, program);
+    EXPECT_EQ(e2e::waitUntilChainShows(program, window), "");
+    EXPECT_EQ(compositor.windows().size(), 0u);
+    window.pressKey(XK_Escape);
+    const std::optional<int> status = program.waitExit();
+    ASSERT_TRUE(status);
+    EXPECT_EQ(describeStatus(*status), "exited with 0");
+    EXPECT_EQ(program.err(), "");
+}
+
+} // namespace
