@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian/Ubuntu packages that are missing for the given purposes:
-#   build  - compile the program
+#   build  - compile the program, for X and Wayland (wayland-scanner is in libwayland-bin;
+#            libegl-mesa0 is Mesa's EGL, libdecor's cairo plugin draws the title bar where the
+#            compositor leaves that to the program)
 #   test   - also build and run the tests and benchmarks (GoogleTest, Google Benchmark, a
 #            virtual X server and headless Wayland compositors, input and pixel tools)
 #   sanitize - Clang with its sanitizer runtimes, which clang alone does not bring
@@ -14,7 +16,9 @@
 # Wine and the page too.
 set -euo pipefail
 
-build=(g++ make cmake pkg-config freeglut3-dev libgl-dev libglx-dev libx11-dev libgl1-mesa-dri)
+build=(g++ make cmake pkg-config freeglut3-dev libgl-dev libglx-dev libx11-dev libgl1-mesa-dri
+    libwayland-dev libwayland-bin wayland-protocols libegl-dev libegl-mesa0 libxkbcommon-dev
+    libdecor-0-dev libdecor-0-plugin-1-cairo)
 test=(libgtest-dev libbenchmark-dev libxtst-dev libxdamage-dev xvfb xauth)
 # sway with wayvnc's input and grim's pictures; weston for the decorations the program draws,
 # its screenshots converted by ImageMagick.

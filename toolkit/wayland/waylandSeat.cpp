@@ -200,6 +200,11 @@ void WaylandSeat::setCursor(uint32_t serial) {
                           static_cast<int32_t>(image->hotspot_y) / scale);
 }
 
+void WaylandSeat::rescaleCursor() {
+    if (pointerHere && cursorThemeScale != context.cursorScale)
+        setCursor(enterSerial);
+}
+
 void WaylandSeat::notifyMotion() {
     bool dragging = false;
     for (int button = 0; button < 32; ++button)
@@ -217,6 +222,7 @@ void WaylandSeat::onPointerEnter(uint32_t serial, wl_surface* surface, double px
     pointerHere = surface == context.surface;
     if (!pointerHere)
         return;
+    enterSerial = serial;
     setCursor(serial);
     x = wholePixel(px);
     y = wholePixel(py);

@@ -41,6 +41,9 @@ class WaylandSeat {
     // The registry's name for it, by which it is taken back.
     uint32_t name() const { return registryName; }
 
+    // The window's scale changed: the cursor over it is made again to match.
+    void rescaleCursor();
+
     // The compositor leaves key repeat to its clients: a held key repeats from this time.
     clock::time_point repeatDeadline() const;
     void repeatKeys(clock::time_point now);
@@ -79,6 +82,7 @@ class WaylandSeat {
 
     wl_pointer* pointer = nullptr;
     bool pointerHere = false; // on the window's surface rather than elsewhere
+    uint32_t enterSerial = 0;
     int x = 0;
     int y = 0;
     unsigned heldButtons = 0; // bit per GLUT button number

@@ -549,6 +549,8 @@ void ofAppWaylandWindow::applyGeometry() {
             pixelScale = scale;
             seatContext.cursorScale = viewport ? static_cast<int>(std::ceil(scale)) : bufferScale;
             gl.setPixelScale(pixelScale);
+            for (const auto& seat : seats)
+                seat->rescaleCursor();
             rescaled = true;
         }
     }

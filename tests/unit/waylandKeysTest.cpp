@@ -1,0 +1,176 @@
+// The Wayland window's key, button and wheel tables and its choice of scale, checked against
+// the numbers freeglut delivers on X, so that an app sees the same codes on both.
+
+#include <GL/freeglut.h>
+#include <gtest/gtest.h>
+#include <utility>
+#include <vector>
+
+#include "input.h"
+#include "wayland/waylandKeys.h"
+#include "wayland/waylandOutputs.h"
+
+namespace {
+
+using namespace wayland;
+
+int special(int glutKey) {
+    return OF_KEY_SPECIAL + glutKey;
+}
+
+// Keysyms and the character xkbcommon makes of them under the modifiers in effect.
+TEST(WaylandKeys, KeysGetTheirCharacterOrFreeglutsSpecialCode) {
+    const struct {
+        const char* name;
+        uint32_t keysym, utf32;
+        int key;
+    } cases[] = {
+        {"a", 0x61, 'a', 'a'},
+        {"Shift+a", 0x41, 'A', 'A'},
+        {"Ctrl+a", 0x61, 1, 1},
+        {"Ctrl+[", 0x5b, 27, 27},
+        {"Escape", 0xff1b, 27, OF_KEY_ESC},
+        {"Return", 0xff0d, 13, 13},
+        {"keypad Enter", 0xff8d, 13, 13},
+        {"BackSpace", 0xff08, 8, 8},
+        {"Tab", 0xff09, 9, 9},
+        {"Delete, which has DEL", 0xffff, 127, 127},
+        {"keypad 7, Num Lock on", 0xffb7, '7', '7'},
+        {"e acute", 0xe9, 0xe9, 0xe9},
+        {"euro sign, beyond Latin-1", 0x20ac, 0x20ac, 0},
+        {"F1", 0xffbe, 0, special(GLUT_KEY_F1)},
+        {"F12", 0xffc9, 0, special(GLUT_KEY_F12)},
+        {"F13", 0xffca, 0, 0},
+        {"Left", 0xff51, 0, special(GLUT_KEY_LEFT)},
+        {"keypad Left, Num Lock off", 0xff96, 0, special(GLUT_KEY_LEFT)},
+        {"Up", 0xff52, 0, special(GLUT_KEY_UP)},
+        {"Right", 0xff53, 0, special(GLUT_KEY_RIGHT)},
+        {"Down", 0xff54, 0, special(GLUT_KEY_DOWN)},
+        {"Page Up", 0xff55, 0, special(GLUT_KEY_PAGE_UP)},
+        {"keypad Page Down", 0xff9b, 0, special(GLUT_KEY_PAGE_DOWN)},
+        {"Home", 0xff50, 0, special(GLUT_KEY_HOME)},
+        {"keypad End", 0xff9c, 0, special(GLUT_KEY_END)},
+        {"Insert", 0xff63, 0, special(GLUT_KEY_INSERT)},
+        {"Num Lock", 0xff7f, 0, special(GLUT_KEY_NUM_LOCK)},
+        {"keypad 5, Num Lock off", 0xff9d, 0, special(GLUT_KEY_BEGIN)},
+        {"keypad Delete, Num Lock off", 0xff9f, 0, special(GLUT_KEY_DELETE)},
+        {"left Shift", 0xffe1, 0, special(GLUT_KEY_SHIFT_L)},
+        {"right Shift", 0xffe2, 0, special(GLUT_KEY_SHIFT_R)},
+        {"left Ctrl", 0xffe3, 0, special(GLUT_KEY_CTRL_L)},
+        {"right Ctrl", 0xffe4, 0, special(GLUT_KEY_CTRL_R)},
+        {"left Alt", 0xffe9, 0, special(GLUT_KEY_ALT_L)},
+        {"right Alt", 0xffea, 0, special(GLUT_KEY_ALT_R)},
+        {"AltGr", 0xfe03, 0, 0},
+        {"Super", 0xffeb, 0, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(waylandKeyFor(c.keysym, c.utf32), c.key) << c.name;
+}
+
+TEST(WaylandKeys, ButtonsAreNumberedAsFreeglutNumbersThemOnX) {
+    const struct {
+        const char* name;
+        uint32_t code;
+        int button;
+        bool drags;
+    } cases[] = {
+        {"left", 0x110, GLUT_LEFT_BUTTON, true},
+        {"middle", 0x112, GLUT_MIDDLE_BUTTON, true},
+        {"right", 0x111, GLUT_RIGHT_BUTTON, true},
+        // X's buttons 8 and 9, after the wheel's four.
+        {"side (back)", 0x113, 7, false},
+        {"extra (forward)", 0x114, 8, false},
+        {"forward", 0x115, 9, false},
+        {"back", 0x116, 10, false},
+        {"task", 0x117, 11, false},
+        {"joystick trigger", 0x120, -1, false},
+        {"a key code", 30, -1, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(waylandButtonFor(c.code), c.button) << c.name;
+        EXPECT_EQ(waylandButtonDrags(waylandButtonFor(c.code)), c.drags) << c.name;
+    }
+}
+
+TEST(WaylandKeys, WheelNotchesAreButtonsThreeToSix) {
+    EXPECT_EQ(waylandWheelButton(axisVertical, -1), 3); // away from the user
+    EXPECT_EQ(waylandWheelButton(axisVertical, 2), 4);  // toward
+    EXPECT_EQ(waylandWheelButton(axisHorizontal, -1), 5);
+    EXPECT_EQ(waylandWheelButton(axisHorizontal, 1), 6);
+}
+
+// Each pointer frame's events on one axis, and the notches that frame makes.
+struct Frame {
+    Frame(std::vector<double> v, std::vector<int> d = {}, std::vector<int> v120 = {},
+          bool s = false)
+        : values(std::move(v)), discrete(std::move(d)), value120(std::move(v120)), stop(s) {}
+    std::vector<double> values;
+    std::vector<int> discrete;
+    std::vector<int> value120;
+    bool stop;
+};
+
+TEST(WaylandKeys, WheelFramesMakeWholeNotchesFromTheirMostExactValue) {
+    const struct {
+        const char* name;
+        std::vector<Frame> frames;
+        std::vector<int> notches;
+    } cases[] = {
+        {"a notch, counted once however it is said", {{{15}, {1}, {120}}}, {1}},
+        {"two notches back at once", {{{-30}, {-2}, {}}}, {-2}},
+        {"discrete steps over a value that says otherwise", {{{10}, {1}, {}}}, {1}},
+        {"value120 in thirds", {{{5}, {}, {40}}, {{5}, {}, {40}}, {{5}, {}, {40}}}, {0, 0, 1}},
+        {"value120 back and forth", {{{}, {}, {60}}, {{}, {}, {-60}}, {{}, {}, {120}}}, {0, 0, 1}},
+        {"a touchpad's continuous scroll", {{{6}}, {{6}}, {{6}}, {{-3}}}, {0, 0, 1, 0}},
+        {"fifteen units back", {{{-7.5}}, {{-7.5}}}, {0, -1}},
+        {"a stop drops the fraction", {{{10}, {}, {}, true}, {{10}}}, {0, 0}},
+        {"continuous and then a wheel", {{{10}}, {{15}, {1}}}, {0, 1}},
+    };
+    for (const auto& c : cases) {
+        WaylandWheel wheel;
+        std::vector<int> notches;
+        for (const Frame& frame : c.frames) {
+            for (const double v : frame.values)
+                wheel.value(v);
+            for (const int d : frame.discrete)
+                wheel.discrete(d);
+            for (const int v : frame.value120)
+                wheel.value120(v);
+            notches.push_back(wheel.notches());
+            if (frame.stop)
+                wheel.reset();
+        }
+        EXPECT_EQ(notches, c.notches) << c.name;
+    }
+}
+
+TEST(WaylandOutputs, TheBufferScaleIsTheLargestOfTheOutputsTheWindowIsOn) {
+    int a = 0, b = 0, c = 0; // their addresses name the outputs
+    WaylandOutputs outputs;
+    EXPECT_EQ(outputs.scale(), 1) << "before it is on any";
+    outputs.add(&a);
+    outputs.add(&b);
+    outputs.setScale(&a, 1);
+    outputs.setScale(&b, 2);
+    outputs.enter(&a);
+    EXPECT_EQ(outputs.scale(), 1);
+    outputs.enter(&b);
+    EXPECT_EQ(outputs.scale(), 2) << "across two outputs";
+    outputs.leave(&b);
+    EXPECT_EQ(outputs.scale(), 1) << "left the larger";
+    outputs.setScale(&a, 3);
+    EXPECT_EQ(outputs.scale(), 3) << "its output's scale changed";
+    outputs.leave(&a);
+    EXPECT_EQ(outputs.scale(), 3) << "on none: kept while hidden";
+    outputs.enter(&c);
+    EXPECT_EQ(outputs.scale(), 3) << "an output the registry never announced counts for nothing";
+    outputs.enter(&b);
+    outputs.remove(&b);
+    outputs.add(&c);
+    outputs.enter(&c);
+    EXPECT_EQ(outputs.scale(), 1) << "the output it was on went away, and it entered another";
+    outputs.setScale(&c, 0);
+    EXPECT_EQ(outputs.scale(), 1) << "a scale below 1 is taken as 1";
+}
+
+} // namespace
