@@ -294,6 +294,8 @@ void ofAppWaylandWindow::onGlobal(wl_registry* r, uint32_t name, const char* int
     };
     if (std::strcmp(interface, wl_compositor_interface.name) == 0) {
         compositor = static_cast<wl_compositor*>(bind(&wl_compositor_interface, 4));
+        // Before the seats: one with a pointer makes its cursor's surface as it is bound.
+        seatContext.compositor = compositor;
     } else if (std::strcmp(interface, wl_shm_interface.name) == 0) {
         shm = static_cast<wl_shm*>(bind(&wl_shm_interface, 1));
     } else if (std::strcmp(interface, xdg_wm_base_interface.name) == 0) {
