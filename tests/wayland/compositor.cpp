@@ -221,6 +221,28 @@ focus_follows_mouse no
 for_window [app_id=".*"] floating enable, move position 0 0
 )";
 
+// A cursor theme whose pointer is transparent. The headless output has no cursor plane, so
+// grim's pictures would show the program's arrow over what it draws, right at the spot the
+// chain hangs from.
+void writeInvisibleCursors(const std::string& themes) {
+    const std::string folder = themes + "/invisible/cursors";
+    fs::create_directories(folder);
+    // Xcursor: a header and a table of one image, then that image, 8x8 and fully transparent;
+    // little-endian 32-bit words throughout.
+    constexpr std::uint32_t imageType = 0xfffd0002, size = 24, side = 8;
+    const std::vector<std::uint32_t> header = {
+        0x72756358 /* "Xcur" */, 16, 0x10000, 1, imageType, size, 28};
+    const std::vector<std::uint32_t> image = {36, imageType, size, 1, side, side, 0, 0, 0};
+    std::string data;
+    for (const auto& words : {header, image})
+        for (const std::uint32_t word : words)
+            for (int byte = 0; byte < 4; ++byte)
+                data += static_cast<char>(word >> (8 * byte) & 0xff);
+    data.append(4 * side * side, '\0');
+    for (const char* name : {"default", "left_ptr"})
+        std::ofstream(folder + "/" + name, std::ios::binary) << data;
+}
+
 } // namespace
 
 const Json& Json::operator[](const std::string& name) const {
@@ -289,13 +311,17 @@ Compositor::Compositor(Kind kind) : kind_(kind) {
                                          "WLR_RENDERER=pixman"}),
                         std::vector<std::string>{}, std::vector<std::string>{}, unset);
     } else {
-        // A socket name of its own choosing would do, but weston wants one given.
+        // The socket is in the runtime folder of its own. Its GL renderer (llvmpipe here), as
+        // the pixman one's screenshots take the unused byte of a client's XRGB pixels for
+        // their alpha, and so lose their colour. --debug lets weston-screenshooter in. Room
+        // for a window wherever the shell puts it.
         socket_ = "wayland-test";
-        server_.emplace(
-            sandbox_.asUser({"weston", "--backend=headless-backend.so", "--use-pixman",
-                             "--no-config", "--idle-time=0", "--debug", "--socket=" + socket_}),
-            std::vector<std::string>{}, std::vector<std::string>{}, unset);
+        server_.emplace(sandbox_.asUser({"weston", "--backend=headless-backend.so", "--use-gl",
+                                         "--width=1024", "--height=1024", "--no-config",
+                                         "--idle-time=0", "--debug", "--socket=" + socket_}),
+                        std::vector<std::string>{}, std::vector<std::string>{}, unset);
     }
+    writeInvisibleCursors(sandbox_.folder() + "/icons");
     const bool ready = server_->waitFor([&] {
         if (kind_ == Kind::weston)
             return !entries(sandbox_.runtimeDir(), socket_).empty();
@@ -322,7 +348,8 @@ Compositor::~Compositor() = default;
 
 std::vector<std::string> Compositor::clientEnvironment() const {
     return {"XDG_RUNTIME_DIR=" + sandbox_.runtimeDir(), "WAYLAND_DISPLAY=" + socket_,
-            "LIBGL_ALWAYS_SOFTWARE=1"};
+            "LIBGL_ALWAYS_SOFTWARE=1", "XCURSOR_PATH=" + sandbox_.folder() + "/icons",
+            "XCURSOR_THEME=invisible"};
 }
 
 std::string Compositor::log() {

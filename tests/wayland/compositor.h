@@ -85,7 +85,8 @@ class Compositor {
     Kind kind() const { return kind_; }
     const Sandbox& sandbox() const { return sandbox_; }
     const std::string& socket() const { return socket_; }
-    // What a client needs: the runtime folder, the socket, and llvmpipe whatever GPU there is.
+    // What a client needs: the runtime folder, the socket, llvmpipe whatever GPU there is, and
+    // a transparent pointer, which pictures of the output would otherwise show.
     std::vector<std::string> clientEnvironment() const;
     bool running() { return server_->running(); }
     pid_t pid() const { return server_->pid(); }

@@ -48,6 +48,51 @@ Image halved(const Image& image) {
     return half;
 }
 
+// An empty string if a picture at scale 2 of the chain at rest below (p, q) is drawn in device
+// pixels: disc edges that go from background to disc within a device pixel, not a ramp as a
+// picture scaled up smoothly would have; edges that cut through 2x2 blocks of device pixels,
+// which a picture scaled up without smoothing would never do; and the line two device pixels
+// wide. Otherwise what is blurred or coarse.
+std::string blurIn(const Image& image, int p, int q) {
+    if (image.width != 400 || image.height != 400)
+        return "the picture is " + std::to_string(image.width) + "x" + std::to_string(image.height);
+    std::string problems;
+    const int row = 2 * (q + 30); // through the lead disc's centre
+    for (const int from : {2 * p - 50, 2 * p + 50}) {
+        const int step = from < 2 * p ? 1 : -1;
+        int between = 0;
+        for (int x = from; x != 2 * p; x += step) {
+            const int level = brightness(image.at(x, row));
+            if (level < 40)
+                break;
+            between += level < 190;
+        }
+        if (between > 1)
+            problems += "the disc's edge from x " + std::to_string(from) + " is a ramp of " +
+                        std::to_string(between) + " pixels; ";
+    }
+    int splitBlocks = 0;
+    for (int y = 2 * (q + 8); y < 2 * (q + 52); y += 2)
+        for (int x = 2 * (p - 22); x < 2 * (p + 22); x += 2) {
+            const int level = brightness(image.at(x, y));
+            splitBlocks += brightness(image.at(x + 1, y)) != level ||
+                           brightness(image.at(x, y + 1)) != level ||
+                           brightness(image.at(x + 1, y + 1)) != level;
+        }
+    if (splitBlocks < 20)
+        problems += "only " + std::to_string(splitBlocks) + " 2x2 blocks split by an edge; ";
+    for (const int dy : {5, 20}) {
+        const int y = 2 * (q + dy);
+        int light = 0;
+        for (int x = 2 * p - 8; x < 2 * p + 8; ++x)
+            light += brightness(image.at(x, y)) > (dy < 10 ? 215 : 100);
+        if (light != 2)
+            problems += "the line is " + std::to_string(light) + " pixels wide at device row " +
+                        std::to_string(y) + "; ";
+    }
+    return problems;
+}
+
 // Lines that start with prefix.
 std::vector<std::string> linesStarting(const std::string& text, const std::string& prefix) {
     std::vector<std::string> lines;
@@ -295,17 +340,13 @@ class WaylandProbe : public Wayland {
         ASSERT_NO_FATAL_FAILURE(start(PROBE_EXECUTABLE));
     }
 
-    // The probe's lines of buttons, wheel and keys.
+    // The probe's lines of buttons, wheel and keys, in order.
     std::vector<std::string> callbacks() {
         std::vector<std::string> lines;
-        for (const char* kind : {"[probe] mouse", "[probe] key"})
-            for (std::string& line : linesStarting(program->out(), kind))
+        for (std::string& line : linesStarting(program->out(), "[probe] "))
+            if (line.rfind("[probe] mouse", 0) == 0 || line.rfind("[probe] key", 0) == 0)
                 if (line.rfind("[probe] mouseMoved", 0) != 0)
                     lines.push_back(std::move(line));
-        // In the order printed.
-        std::sort(lines.begin(), lines.end(), [&](const std::string& a, const std::string& b) {
-            return program->out().find(a + "\n") < program->out().find(b + "\n");
-        });
         return lines;
     }
 };
@@ -489,29 +530,14 @@ TEST_F(Wayland, AtOutputScale2DrawsSharplyInDevicePixels) {
         ASSERT_FALSE(scales.empty()) << "no set_buffer_scale";
         EXPECT_EQ(scales.back().arguments, "2");
 
-        const Image image = grab();
-        ASSERT_EQ(std::pair(image.width, image.height), std::pair(400, 400));
-        // Across the lead disc's edges at its centre's height: from background to disc
-        // within a device pixel, as drawn, not a ramp as a picture scaled up would have.
-        const int row = 2 * (60 + 30);
-        for (const int from : {2 * 100 - 50, 2 * 100 + 50}) {
-            const int step = from < 200 ? 1 : -1;
-            int between = 0;
-            for (int x = from; x != 200; x += step) {
-                const int level = brightness(image.at(x, row));
-                if (level < 40)
-                    break;
-                between += level < 190;
-            }
-            EXPECT_LE(between, 1) << "edge from x " << from << " blurred";
-        }
-        // The line above the lead disc: two device pixels of light, no wider.
-        for (const int y : {2 * (60 + 5), 2 * (60 + 20)}) {
-            int light = 0;
-            for (int x = 2 * 100 - 8; x < 2 * 100 + 8; ++x)
-                light += brightness(image.at(x, y)) > (y < 2 * 70 ? 215 : 100);
-            EXPECT_EQ(light, 2) << "line width at device row " << y;
-        }
+        // Checked until the chain has settled to the last fraction of a pixel, when the line
+        // stands on whole device pixels.
+        std::string problems;
+        const bool sharp = program->waitFor([&] {
+            problems = blurIn(grab(), 100, 60);
+            return problems.empty();
+        });
+        EXPECT_TRUE(sharp) << problems;
         EXPECT_EQ(err(), "");
         program.reset();
         vnc.reset();
@@ -540,7 +566,10 @@ TEST(WaylandDisplayEmpty, ChoosesX) {
     e2e::XServer server;
     server.movePointerTo(1279, 1023);
     std::vector<std::string> env = compositor.clientEnvironment();
-    env.insert(env.end(), {"WAYLAND_DISPLAY=", "DISPLAY=" + server.name()});
+    for (std::string& entry : env)
+        if (entry.rfind("WAYLAND_DISPLAY=", 0) == 0)
+            entry = "WAYLAND_DISPLAY=";
+    env.push_back("DISPLAY=" + server.name());
     Process program(SPRINGCHAIN_EXECUTABLE, {}, env);
     e2e::ProgramWindow window(server, program);
     EXPECT_EQ(e2e::waitUntilChainShows(program, window), "");
@@ -553,3 +582,69 @@ TEST(WaylandDisplayEmpty, ChoosesX) {
 }
 
 } // namespace
+
+// weston draws no decorations for its clients: libdecor draws them, in subsurfaces of the
+// window's own surface, around content that is still 200x200.
+TEST(WaylandWeston, TheProgramDrawsItsTitleBarAboveContentOf200By200) {
+    Compositor weston(Compositor::Kind::weston);
+    std::vector<std::string> env = weston.clientEnvironment();
+    env.push_back("WAYLAND_DEBUG=client");
+    const std::string logPath = weston.sandbox().folder() + "/program.log";
+    ProtocolLog log(logPath);
+    Process program(withStderrTo({{SPRINGCHAIN_EXECUTABLE}, {}}, logPath), {}, env);
+
+    // The content is the grey of the background, wherever the shell put the window.
+    struct Box {
+        int left = 0, top = 0, right = -1, bottom = -1;
+    } content;
+    Image shot;
+    const bool shown = program.waitFor([&] {
+        shot = weston.screenshot();
+        content = {shot.width, shot.height, -1, -1};
+        // Rows with a long run of it; the shell's panel has text of that grey too.
+        for (int y = 0; y < shot.height; ++y)
+            for (int x = 0, run = 0; x < shot.width; ++x) {
+                run = isGrey(shot.at(x, y), 204, 0) ? run + 1 : 0;
+                if (run == 100) {
+                    content.top = std::min(content.top, y);
+                    content.bottom = std::max(content.bottom, y);
+                }
+                if (run >= 100) {
+                    content.left = std::min(content.left, x - run + 1);
+                    content.right = std::max(content.right, x);
+                }
+            }
+        return content.right - content.left == 199 && content.bottom - content.top == 199;
+    });
+    shot.savePpm("weston.ppm");
+    log.update();
+    ASSERT_TRUE(shown) << "no 200x200 grey content (screenshot saved as weston.ppm); "
+                       << "content spans x " << content.left << ".." << content.right << ", y "
+                       << content.top << ".." << content.bottom << "; stderr: " << log.otherLines()
+                       << "; weston: " << weston.log();
+    EXPECT_GT(log.toplevelSubsurfaces(), 0) << "no decoration surfaces";
+
+    // A title bar: a band of one colour above the content, all along it, unlike the content.
+    ASSERT_GE(content.top, 30);
+    const Rgb bar = shot.at(content.left + 10, content.top - 12);
+    const auto inBar = [&](int x, int y) {
+        const Rgb p = shot.at(x, y);
+        return std::max({std::abs(p.r - bar.r), std::abs(p.g - bar.g), std::abs(p.b - bar.b)}) <= 6;
+    };
+    EXPECT_GT(std::abs(brightness(bar) - 204), 30) << "the title bar is the content's grey";
+    int alongRow = 0;
+    for (int x = content.left; x <= content.right; ++x)
+        alongRow += inBar(x, content.top - 12);
+    EXPECT_GE(alongRow, 120) << "no band above the content";
+    for (int y = content.top - 20; y < content.top; ++y)
+        EXPECT_TRUE(inBar(content.left + 10, y)) << "no title bar at y " << y;
+    // And the chain drawn in the content, at rest below its top-left corner.
+    Image inside;
+    inside.width = inside.height = 200;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x)
+            inside.pixels.push_back(shot.at(content.left + x, content.top + y));
+    const std::string mismatch = chainMismatch(inside, 0, 0);
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
+    EXPECT_EQ(log.otherLines(), "");
+}
