@@ -2,7 +2,8 @@
 // WAYLAND_DISPLAY (run.sh starts a headless sway), beside a bare wayland-client and EGL loop
 // that draws the same scene, and prints a table. Frames are counted from outside the
 // programs: libwayland, with WAYLAND_DEBUG=client, logs every request a client sends, with
-// the time it was sent; a frame is a commit of the window's surface.
+// the time it was sent; a frame is a commit of the window's surface. CPU time is read from
+// the kernel, and again in runs without the log, which costs each program a little.
 //
 //   waylandPacing SPRINGCHAIN BAREWAYLAND OUTDIR [VNCSOCKET]
 //
@@ -269,18 +270,20 @@ struct Run {
 
 // Starts the subject, waits for its first picture, places its window at the output's top
 // left corner, keeps it still for a while, moves the pointer over it in circles if a pointer
-// is given, then closes it as the compositor's close button would.
+// is given, then closes it as the compositor's close button would. Without the protocol log
+// (logged false) only the CPU time is measured, and the window is waited for in sway's tree.
 Run measure(const std::string& subject, const std::string& path, std::vector<std::string> env,
-            const std::string& log, pid_t swayPid, VncPointer* pointer) {
+            const std::string& log, pid_t swayPid, VncPointer* pointer, bool logged = true) {
     Run run;
     run.subject = subject;
-    env.push_back("WAYLAND_DEBUG=client");
+    if (logged)
+        env.push_back("WAYLAND_DEBUG=client");
     if (pointer)
         pointer->move(400, 400);
     run.startedUs = wallUs();
     Child program(path, env, log);
     const auto deadline = clock_type::now() + 20s;
-    while (readCommits(log, wallUs()).first == 0) {
+    while (logged && readCommits(log, wallUs()).first == 0) {
         if (!program.running())
             fail(subject + " ended before its window showed a picture (log: " + log + ")");
         if (clock_type::now() > deadline)
@@ -334,7 +337,8 @@ Run measure(const std::string& subject, const std::string& path, std::vector<std
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         fail(subject + " ended abnormally (wait status " + std::to_string(status) + ")");
     run.usage = program.usage;
-    run.commits = readCommits(log, wallUs());
+    if (logged)
+        run.commits = readCommits(log, wallUs());
     return run;
 }
 
@@ -392,6 +396,12 @@ Figures figures(const Run& run, const Phase& phase) {
     f.corePercent = 100 * cpuNs / phaseNs;
     f.swayCorePercent = 100 * static_cast<double>(phase.swayCpuEnd - phase.swayCpuBegin) / phaseNs;
     return f;
+}
+
+// CPU time over a phase of a run without the protocol log, in % of one core.
+double corePercent(const Phase& phase) {
+    return 100 * static_cast<double>(phase.cpuEnd - phase.cpuBegin) /
+           (static_cast<double>(phase.endUs - phase.beginUs) * 1e3);
 }
 
 std::string fixed(double v, int decimals) {
@@ -503,19 +513,48 @@ int main(int argc, char* argv[]) {
                 "|\n|---|---|---|\n| peak RSS (MiB) | %.1f | %.1f |\n",
                 runs[0].usage.ru_maxrss / 1024.0, runs[1].usage.ru_maxrss / 1024.0);
 
-    // springchain's two runs against the bare loop's two on the same driver setting.
+    // libwayland's log costs each program a write for each message it sends or receives, and
+    // springchain exchanges a few more per frame than the bare loop (its frame callback): the
+    // same two again, without the log, for their CPU time alone.
+    std::vector<Run> unlogged;
+    for (const Subject& s : {subjects[0], subjects[1], subjects[3], subjects[4]})
+        unlogged.push_back(measure(s.name, s.path, s.env, out + "/" + s.file + ".stderr", sway,
+                                   pointer.get(), false));
+    std::printf("\n| without the protocol log, 10 s each |");
+    for (const Run& run : unlogged)
+        std::printf(" %s |", run.subject.c_str());
+    std::printf("\n|---|");
+    for (size_t i = 0; i < unlogged.size(); ++i)
+        std::printf("---|");
+    std::printf("\n");
+    for (size_t phase = 0; phase < phases.size(); ++phase) {
+        std::printf("| CPU %s, %% of one core |", runs[0].phases[phase].name.c_str());
+        for (const Run& run : unlogged)
+            std::printf(" %.2f |", corePercent(run.phases[phase]));
+        std::printf("\n");
+    }
+
+    // springchain's runs against the bare loop's on the same driver setting.
     std::printf("\nOn Wayland, springchain against the bare loop on the same driver setting, "
                 "over both runs of each:");
     for (size_t phase = 0; phase < phases.size(); ++phase) {
         const Columns& c = phases[phase];
-        const double ours = (c[0].second.corePercent + c[3].second.corePercent) / 2;
-        const double theirs = (c[1].second.corePercent + c[4].second.corePercent) / 2;
+        const auto mean2 = [&](size_t a, size_t b) {
+            return (corePercent(unlogged[a].phases[phase]) +
+                    corePercent(unlogged[b].phases[phase])) /
+                   2;
+        };
+        const double ours = mean2(0, 2), theirs = mean2(1, 3);
+        const double oursLogged = (c[0].second.corePercent + c[3].second.corePercent) / 2;
+        const double theirsLogged = (c[1].second.corePercent + c[4].second.corePercent) / 2;
         const auto [low, high] = std::minmax(c[1].second.p99Ms, c[4].second.p99Ms);
-        std::printf("%s %s: CPU %.2f against %.2f %% of one core (%+.1f %%); frame interval p99 "
-                    "%.2f and %.2f ms, the bare loop's %.2f to %.2f ms",
+        std::printf("%s %s: CPU %.2f against %.2f %% of one core (%+.1f %%; with the log %.2f "
+                    "against %.2f, %+.1f %%); frame interval p99 %.2f and %.2f ms, the bare "
+                    "loop's %.2f and %.2f ms",
                     phase == 0 ? "" : ";", runs[0].phases[phase].name.c_str(), ours, theirs,
-                    100 * (ours - theirs) / theirs, c[0].second.p99Ms, c[3].second.p99Ms, low,
-                    high);
+                    100 * (ours - theirs) / theirs, oursLogged, theirsLogged,
+                    100 * (oursLogged - theirsLogged) / theirsLogged, c[0].second.p99Ms,
+                    c[3].second.p99Ms, low, high);
     }
     std::printf(".\n");
     std::fflush(stdout);
