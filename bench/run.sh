@@ -34,7 +34,7 @@ xvfb=
 sway_pid= wayvnc_pid= wayland_runtime=
 cleanup() {
     WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
-    for pid in $wayvnc_pid $sway_pid; do kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; done
+    for pid in $wayvnc_pid $sway_pid; do kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true; done
     [ -n "$wayland_runtime" ] && rm -rf "$wayland_runtime"
     [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
     rm -rf "$out"
