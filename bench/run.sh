@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds what is needed, then measures frame pacing and cost in a private Xvfb: prints the
-# tables and the micro-benchmarks, and writes docs/frame-intervals.png; then the browser
-# build's frames, first frame and bytes in Chromium and Firefox. Takes about five minutes.
+# Builds what is needed, then measures frame pacing and cost in a private Xvfb and then in a
+# private headless sway: prints the tables and the micro-benchmarks, and writes
+# docs/frame-intervals.png; then the browser build's frames, first frame and bytes in
+# Chromium and Firefox. Takes about six minutes.
 # BUILD_DIR picks the build folder (default build-bench); the Windows build under Wine
 # is springchain.exe from a cross build in build-win, or SPRINGCHAIN_WINDOWS_EXE if set.
 set -euo pipefail
@@ -10,7 +11,8 @@ scripts/install-deps.sh build test bench windows web browsers
 
 build=${BUILD_DIR:-build-bench}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$(nproc)" --target springchain bareGlx swapLog framePacing microBench >/dev/null
+cmake --build "$build" -j"$(nproc)" --target springchain bareGlx swapLog framePacing microBench \
+    bareWayland waylandPacing >/dev/null
 exe=${SPRINGCHAIN_WINDOWS_EXE:-}
 if [ -z "$exe" ]; then
     cmake -S . -B build-win --toolchain cmake/mingw-w64-x86_64.cmake >/dev/null
@@ -29,8 +31,11 @@ WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
 
 out=$(mktemp -d)
 xvfb=
+sway_pid= wayvnc_pid= wayland_runtime=
 cleanup() {
     WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
+    for pid in $wayvnc_pid $sway_pid; do kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true; done
+    [ -n "$wayland_runtime" ] && rm -rf "$wayland_runtime"
     [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
     rm -rf "$out"
 }
@@ -49,6 +54,49 @@ echo "$(nproc) cores, load average $(cut -d" " -f1-3 /proc/loadavg), $(uname -sr
 echo
 "$build/bench/framePacing" "$build/springchain" "$build/bench/bareGlx" \
     "$build/bench/libswapLog.so" "$out" "$(command -v wine)" "$exe" "$prefix"
+echo
+
+# The same on Wayland: a headless sway of the bench's own with llvmpipe drawing for pixman,
+# run as an unprivileged user when root, in a runtime folder of its own; wayvnc on it gives
+# its seat the pointer that the bench moves. Windows float at the size they ask for, with no
+# border, so that the pointer's place on the output is its place in the window; no Xwayland,
+# whose X sockets would be the machine's.
+wayland_figures() {
+    local as=() runtime wait_for
+    [ "$(id -u)" = 0 ] && as=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+    runtime=$(mktemp -d)
+    wayland_runtime=$runtime
+    [ ${#as[@]} -gt 0 ] && chown nobody:nogroup "$runtime"
+    printf '%s\n' 'xwayland disable' 'default_border none' 'default_floating_border none' \
+        'for_window [shell="xdg_shell"] floating enable' >"$runtime/config"
+    env -i PATH="$PATH" HOME="$runtime" XDG_RUNTIME_DIR="$runtime" WLR_BACKENDS=headless \
+        WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman "${as[@]}" sway -c "$runtime/config" \
+        >"$out/sway.log" 2>&1 &
+    sway_pid=$!
+    wait_for() { # GLOB: the first file that matches, within 10 s
+        local f
+        for _ in $(seq 200); do
+            for f in $1; do [ -S "$f" ] && { echo "$f"; return 0; }; done
+            kill -0 "$sway_pid" 2>/dev/null || break
+            sleep 0.05
+        done
+        return 1
+    }
+    local socket swaysock
+    socket=$(wait_for "$runtime/wayland-*[0-9]") && swaysock=$(wait_for "$runtime/sway-ipc.*.sock") ||
+        { echo "bench: sway did not start:" >&2; tail -n 5 "$out/sway.log" >&2; return 1; }
+    env -i PATH="$PATH" HOME="$runtime" XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="${socket##*/}" \
+        "${as[@]}" wayvnc -u "$runtime/vnc" >"$out/wayvnc.log" 2>&1 &
+    wayvnc_pid=$!
+    wait_for "$runtime/vnc" >/dev/null ||
+        { echo "bench: wayvnc did not start:" >&2; tail -n 5 "$out/wayvnc.log" >&2; return 1; }
+    echo "Wayland: sway $(sway --version | cut -d' ' -f3), headless, pixman; wayvnc $(dpkg-query -W -f='${Version}' wayvnc 2>/dev/null || echo '?')"
+    echo
+    XDG_RUNTIME_DIR=$runtime WAYLAND_DISPLAY=${socket##*/} SWAYSOCK=$swaysock \
+        "$build/bench/waylandPacing" "$build/springchain" "$build/bench/bareWayland" "$out" "$runtime/vnc"
+}
+echo
+wayland_figures
 echo
 "$build/bench/microBench" --benchmark_min_time=0.5 2>&1 | grep -v '^\*\*\*WARNING'
 

@@ -27,8 +27,9 @@ docs/windows.md|^Cross build from Debian$|windows
 docs/windows.md|^Running it under Wine$|windows
 docs/figures.md|.|bench
 docs/troubleshooting.md|^Checking a build for memory errors|sanitizer
-docs/web.md|.|web'
-all_groups=(linux windows bench sanitizer web deb zip page)
+docs/web.md|.|web
+docs/wayland.md|^Trying it under a headless sway$|wayland'
+all_groups=(linux windows bench sanitizer web wayland deb zip page)
 # What each group must have shown, whatever its blocks say, so that a block dropped from the
 # page fails the check instead of passing it by doing less.
 declare -A promised=(
@@ -40,7 +41,11 @@ declare -A promised=(
     [deb]='window:springchain removed'
     [zip]='window:wine'
     [page]='page'
+    [wayland]='wayland:build/springchain'
 )
+# Groups whose root runs its blocks as the root's user instead of root: sway does not run as
+# root.
+declare -A as_user=([wayland]=1)
 
 say() { printf '%s\n' "check-docs: $*"; }
 
@@ -99,9 +104,13 @@ fi
 
 # ---- what a block does ----------------------------------------------------------------------
 last_command() { grep -vE '^[[:space:]]*(#.*)?$' "$1" | tail -n 1 | sed -E 's/[[:space:]]+#.*$//; s/^[[:space:]]+//'; }
-block_kind() { # N -> plain, window, server or page: the others run until they are ended
+block_kind() { # N GROUP -> plain, window, wayland, server or page: all but plain run until they are ended
     local last
     last=$(last_command "$blocks/$1.txt")
+    # the wayland group's program opens its window on the compositor its block started
+    if [ "$2" = wayland ] && [[ $last =~ ^(exec[[:space:]]+)?[^[:space:]]*springchain$ ]]; then
+        echo "wayland:$last"; return
+    fi
     if [[ $last =~ (^|[[:space:]/])run\.sh[[:space:]]+web([[:space:]]|$) ]]; then echo server
     elif [[ $last =~ ^(xdg-open|sensible-browser|chromium|firefox(-esr)?)[[:space:]]+([^[:space:]]+\.html)$ ]]; then
         echo "page:${BASH_REMATCH[3]}"
@@ -138,7 +147,7 @@ ask_host() { # N KIND PID: wait for the host's answer about the running block N
 }
 EOF
     for i in ${group_blocks[$g]}; do
-        kind=$(block_kind "$i")
+        kind=$(block_kind "$i" "$g")
         printf 'echo "@@check-docs block %s %s"\n' "$i" "$kind"
         # what a package's removal leaves behind of the files it had brought
         if grep -qE 'apt-get[[:space:]]+(remove[[:space:]]+--purge|purge)[[:space:]]+springchain' "$blocks/$i.txt"; then
@@ -188,6 +197,7 @@ host_missing=()
 command -v Xvfb >/dev/null || host_missing+=(xvfb)
 command -v xwininfo >/dev/null || host_missing+=(x11-utils)
 command -v curl >/dev/null || host_missing+=(curl)
+command -v jq >/dev/null || host_missing+=(jq)
 # the page's screenshot is measured with ImageMagick; some machines' convert is a stand-in
 dpkg-query -W -f='${Status}' imagemagick 2>/dev/null | grep -q 'install ok installed' || host_missing+=(imagemagick)
 # the one-file page is opened in the host's headless Chromium
@@ -288,6 +298,37 @@ look_page() { # LOG N PGID -> 0 when the file the block opens, as a file:// URL,
     echo "the block named no page it made" >&2
     return 1
 }
+# A Wayland window is looked at inside the group's root, where the block's compositor runs:
+# sway's tree, through the root's own swaymsg and the control socket the block's sway made.
+sway_tree() { # ROOT -> sway's tree as JSON, or nothing while there is no sway to ask
+    local root=$1 socket
+    for socket in "$root"/tmp/*/sway-ipc.*.sock "$root"/run/user/*/sway-ipc.*.sock; do
+        [ -S "$socket" ] || continue
+        chroot "$root" /usr/bin/env -i SWAYSOCK="${socket#"$root"}" swaymsg -t get_tree -r 2>/dev/null && return
+    done
+}
+wayland_windows() { # ROOT -> "ID PID" of each visible native 200x200 window whose app_id is springchain
+    sway_tree "$1" | jq -r '.. | objects | select(.app_id? == "springchain" and .shell == "xdg_shell"
+        and .visible and .window_rect.width == 200 and .window_rect.height == 200) | "\(.id) \(.pid)"' 2>/dev/null
+}
+look_wayland() { # PGID LOG N -> 0 when such a window is there, and still 5 s later, from a program with no X display
+    local root=/proc/$1/root t0 id pid
+    t0=$(date +%s)
+    while [ $(($(date +%s) - t0)) -lt 900 ]; do
+        grep -q "^@@check-docs ended $3 " "$2" && return 1
+        while read -r id pid; do
+            [ -n "$id" ] || continue
+            if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -q '^DISPLAY='; then
+                echo "the program's window is on Wayland, but it was given an X display too" >&2
+                return 1
+            fi
+            sleep 5
+            wayland_windows "$root" | grep -q "^$id " && return 0
+        done < <(wayland_windows "$root")
+        sleep 1
+    done
+    return 1
+}
 run_group() { # GROUP
     local g=$1 log=$logs/$1.log display='' xvfb='' t0 rc shown='' line n kind root pgid answer
     t0=$(date +%s)
@@ -299,7 +340,9 @@ run_group() { # GROUP
         display=:$(head -n 1 "$logs/$g.display")
     fi
     rm -f "$logs/$g.pgid"
-    "$tools/run-in-root" "${runner_opts[@]}" --timeout 2400 ${display:+--display "$display"} \
+    local user_opt=()
+    [ -n "${as_user[$g]:-}" ] && user_opt=(--user)
+    "$tools/run-in-root" "${runner_opts[@]}" "${user_opt[@]}" --timeout 2400 ${display:+--display "$display"} \
         --pidfile "$logs/$g.pgid" --log "$log" "$project" "$(driver_for "$g")" >"$logs/$g.runner.log" 2>&1 &
     runner=$!
     # run-in-root ends its command and removes its root on TERM
@@ -314,6 +357,9 @@ run_group() { # GROUP
         case $kind in
         window:*)
             look_window "$display" "$log" "$n" && answer=ok shown+=" $kind" ;;
+        wayland:*)
+            pgid=$(cat "$logs/$g.pgid" 2>/dev/null)
+            if [ -n "$pgid" ] && look_wayland "$pgid" "$log" "$n" 2>>"$log.host"; then answer=ok shown+=" $kind"; fi ;;
         server)
             if look_server "$log" "$n" 2>>"$log.host"; then answer=ok shown+=" served"; fi ;;
         page)

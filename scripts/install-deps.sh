@@ -16,6 +16,7 @@
 #   icons  - remake the icon's PNGs and .ico from its drawing (scripts/icons.sh)
 #   package - make the Debian package (scripts/package.sh deb): cpack's DEB generator works out
 #            its dependencies with dpkg-shlibdeps, which needs file to find the binaries
+#   wayland - a headless sway to try the program's Wayland window in without a desktop
 # ./test.sh wants build test sanitize windows web browsers: it tests the Windows build under
 # Wine and the page too.
 set -euo pipefail
@@ -40,6 +41,7 @@ browsers=(chromium firefox-esr)
 command -v npm >/dev/null || browsers+=(npm)
 icons=(librsvg2-bin icoutils)
 package=(dpkg-dev file)
+wayland=(sway)
 
 wanted=()
 for purpose in "$@"; do
@@ -53,7 +55,8 @@ for purpose in "$@"; do
     browsers) wanted+=("${browsers[@]}") ;;
     icons) wanted+=("${icons[@]}") ;;
     package) wanted+=("${package[@]}") ;;
-    *) echo "install-deps: unknown purpose '$purpose' (build, test, sanitize, bench, windows, web, browsers, icons or package)" >&2; exit 2 ;;
+    wayland) wanted+=("${wayland[@]}") ;;
+    *) echo "install-deps: unknown purpose '$purpose' (build, test, sanitize, bench, windows, web, browsers, icons, package or wayland)" >&2; exit 2 ;;
     esac
 done
 
