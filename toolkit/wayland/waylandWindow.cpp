@@ -119,40 +119,25 @@ const wl_callback_listener syncListener = {
     [](void* data, wl_callback*, uint32_t) { windowOf(data).onSyncDone(); },
 };
 
-libdecor_interface decorInterface = {
-    [](libdecor*, libdecor_error, const char* message) {
+// Filled in by name: most of libdecor's slots are reserved, and stay empty.
+libdecor_interface decorInterface = [] {
+    libdecor_interface table{};
+    table.error = [](libdecor*, libdecor_error, const char* message) {
         faultFail("the window's decorations cannot be made: %s", message);
-    },
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-};
+    };
+    return table;
+}();
 
-libdecor_frame_interface decorFrameInterface = {
-    [](libdecor_frame*, libdecor_configuration* configuration, void* data) {
+libdecor_frame_interface decorFrameInterface = [] {
+    libdecor_frame_interface table{};
+    table.configure = [](libdecor_frame*, libdecor_configuration* configuration, void* data) {
         windowOf(data).onLibdecorConfigure(configuration);
-    },
-    [](libdecor_frame*, void* data) { windowOf(data).onClose(); },
-    [](libdecor_frame*, void* data) { windowOf(data).onLibdecorCommit(); },
-    [](libdecor_frame*, const char*, void*) {},
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-};
+    };
+    table.close = [](libdecor_frame*, void* data) { windowOf(data).onClose(); };
+    table.commit = [](libdecor_frame*, void* data) { windowOf(data).onLibdecorCommit(); };
+    table.dismiss_popup = [](libdecor_frame*, const char*, void*) {};
+    return table;
+}();
 
 // EGL's error for the message, as X's messages name GLX's.
 const char* eglErrorName() {
