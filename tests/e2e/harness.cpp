@@ -52,7 +52,9 @@ bool readInto(int fd, std::string& sink) {
     }
 }
 
-template <typename Condition> bool pollUntil(Condition condition, Clock::duration timeout) {
+} // namespace
+
+bool pollUntil(const std::function<bool()>& condition, Clock::duration timeout) {
     const auto deadline = Clock::now() + timeout;
     for (;;) {
         if (condition())
@@ -62,8 +64,6 @@ template <typename Condition> bool pollUntil(Condition condition, Clock::duratio
         std::this_thread::sleep_for(pollInterval);
     }
 }
-
-} // namespace
 
 Launcher underWine(const std::string& wine, const std::string& prefix, const std::string& exe) {
     // No Mono or Gecko installer and no desktop menu entries, should the prefix have to be made
@@ -456,6 +456,19 @@ void ProgramWindow::requestClose() {
 bool isGrey(Rgb pixel, int level, int tolerance) {
     const auto near = [&](int c) { return std::abs(c - level) <= tolerance; };
     return near(pixel.r) && near(pixel.g) && near(pixel.b);
+}
+
+std::string backgroundMismatch(const Image& image) {
+    std::string problems;
+    for (const auto& [x, y] : {std::pair(199, 0), std::pair(0, 199), std::pair(199, 199),
+                               std::pair(150, 120), std::pair(60, 5)}) {
+        const Rgb pixel = image.at(x, y);
+        if (!isGrey(pixel, 204, 0))
+            problems += "(" + std::to_string(x) + ", " + std::to_string(y) + ") reads (" +
+                        std::to_string(pixel.r) + ", " + std::to_string(pixel.g) + ", " +
+                        std::to_string(pixel.b) + "); ";
+    }
+    return problems;
 }
 
 std::string chainMismatch(const Image& image, int p, int q) {

@@ -72,6 +72,9 @@ class Process {
     std::string err_;
 };
 
+// Polls until condition holds or the timeout passes; true if it held.
+bool pollUntil(const std::function<bool()>& condition, Clock::duration timeout);
+
 // "exited with 0", "killed by signal 11", ... for failure messages.
 std::string describeStatus(int status);
 
@@ -178,6 +181,10 @@ std::string waitUntilChainShows(Process& program, ProgramWindow& window);
 
 // True if every channel is within tolerance of the expected grey level.
 bool isGrey(Rgb pixel, int level, int tolerance = 3);
+
+// An empty string if the window's background reads the exact grey at points the chain in its
+// first frames does not reach, corners included. Otherwise what each point reads.
+std::string backgroundMismatch(const Image& image);
 
 // An empty string if the image shows the chain at rest below the anchor (p, q): the lead disc
 // centred at (p, q + 30), the trail disc at (p, q + 60), both 40 pixels across, with light

@@ -73,12 +73,7 @@ TEST_F(Springchain, OpensA200By200WindowWithAGreyBackground) {
     ASSERT_NO_FATAL_FAILURE(start());
     EXPECT_EQ(window->size(), std::pair(200, 200));
     const Image image = window->grab();
-    for (const auto& [x, y] : {std::pair(199, 0), std::pair(0, 199), std::pair(199, 199),
-                               std::pair(150, 120), std::pair(60, 5)}) {
-        const Rgb pixel = image.at(x, y);
-        EXPECT_TRUE(isGrey(pixel, 204, 0)) << "(" << x << ", " << y << ") reads (" << pixel.r
-                                           << ", " << pixel.g << ", " << pixel.b << ")";
-    }
+    EXPECT_EQ(backgroundMismatch(image), "");
 }
 
 TEST_F(Springchain, HangsFromTheTopLeftCornerBeforeThePointerMoves) {

@@ -32,17 +32,6 @@ namespace {
     throw std::runtime_error(message);
 }
 
-template <typename Condition> bool pollUntil(Condition condition, Clock::duration timeout) {
-    const auto deadline = Clock::now() + timeout;
-    for (;;) {
-        if (condition())
-            return true;
-        if (Clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(10ms);
-    }
-}
-
 // Runs a short command to its end, reading its output as it comes; its output, or a throw.
 std::string run(const Launcher& launcher, const std::vector<std::string>& env = {}) {
     Process process(launcher, {}, env);

@@ -21,6 +21,7 @@ using e2e::Clock;
 using e2e::defaultTimeout;
 using e2e::Image;
 using e2e::Launcher;
+using e2e::pollUntil;
 using e2e::Process;
 using namespace std::chrono_literals;
 

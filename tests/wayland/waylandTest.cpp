@@ -16,6 +16,7 @@
 #include "compositor.h"
 
 using namespace wl;
+using e2e::backgroundMismatch;
 using e2e::chainMismatch;
 using e2e::describeStatus;
 using e2e::isGrey;
@@ -211,12 +212,7 @@ TEST_F(Wayland, OpensA200By200WindowNamedSpringchainWithAGreyBackground) {
     EXPECT_EQ(std::pair(window->width, window->height), std::pair(200, 200));
     const Image image = grab();
     ASSERT_EQ(std::pair(image.width, image.height), std::pair(200, 200));
-    for (const auto& [x, y] : {std::pair(199, 0), std::pair(0, 199), std::pair(199, 199),
-                               std::pair(150, 120), std::pair(60, 5)}) {
-        const Rgb pixel = image.at(x, y);
-        EXPECT_TRUE(isGrey(pixel, 204, 0)) << "(" << x << ", " << y << ") reads (" << pixel.r
-                                           << ", " << pixel.g << ", " << pixel.b << ")";
-    }
+    EXPECT_EQ(backgroundMismatch(image), "");
 }
 
 // The program is stopped as soon as its log shows the first frame's buffer committed, so that

@@ -11,22 +11,18 @@
 #include <cstring>
 #include <libdecor.h>
 #include <poll.h>
-#include <pthread.h>
-#include <signal.h>
 #include <string>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <wayland-client.h>
 #include <wayland-egl.h>
 #include <xkbcommon/xkbcommon.h>
-#if defined(SANITIZED_BUILD)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 #include "ending.h"
 #include "fractional-scale-v1-client.h"
 #include "input.h"
+#include "posix/fault.h"
+#include "posix/loopThread.h"
 #include "viewporter-client.h"
 #include "xdg-decoration-unstable-v1-client.h"
 #include "xdg-shell-client.h"
@@ -36,33 +32,11 @@ namespace {
 // The fault paths below are reached from anywhere, without a window at hand.
 wl_display* connection = nullptr;
 
-const char* programName() {
-    return program_invocation_short_name;
-}
-
-[[noreturn]] void fail(const char* format, ...) {
-    char message[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(message, sizeof message, format, args);
-    va_end(args);
-    std::fprintf(stderr, "%s: %s\n", programName(), message);
-    std::exit(1);
-}
-
 // libwayland's own reports of what went wrong, which the one line below says instead.
 void quietLog(const char*, va_list) {}
 
 // Set once the connection has broken: from then on the window makes no Wayland, EGL or GL call.
 bool connectionLost = false;
-
-class LostRenderer : public ofRenderer {
-  public:
-    void beginFrame(int, int, ofColor) override {}
-    void setSmoothing(bool) override {}
-    void drawPolygon(const std::vector<ofPoint>&, ofColor, bool) override {}
-    void drawLine(ofPoint, ofPoint, ofColor) override {}
-} lostRenderer;
 
 // The connection broke, or the compositor refused a request and closed it. Exit handling at
 // process end would tear down EGL through the dead connection, so the app's exit runs here and
@@ -75,32 +49,14 @@ class LostRenderer : public ofRenderer {
         uint32_t id = 0;
         const uint32_t code = wl_display_get_protocol_error(connection, &interface, &id);
         std::fprintf(stderr, "%s: the Wayland compositor refused a request: %s error %u\n",
-                     programName(), interface ? interface->name : "unknown", code);
+                     faultProgramName(), interface ? interface->name : "unknown", code);
     } else {
-        std::fprintf(stderr, "%s: lost the connection to the Wayland compositor\n", programName());
+        std::fprintf(stderr, "%s: lost the connection to the Wayland compositor\n",
+                     faultProgramName());
     }
     ofExitApp();
     std::fflush(stdout);
     _exit(1);
-}
-
-// Mesa's software rasteriser: as in the X window, no worker threads unless the user says.
-const char rasteriserThreads[] = "LP_NUM_THREADS";
-
-bool setRasteriserThreads() {
-    if (std::getenv(rasteriserThreads))
-        return false;
-    setenv(rasteriserThreads, "0", 0);
-    return true;
-}
-
-// As in the X window: leaks looked for once the app's are gone and before the driver starts
-// tearing itself down at process end.
-void checkLeaksBeforeTeardown() {
-#if defined(SANITIZED_BUILD)
-    std::fflush(stdout);
-    __lsan_do_leak_check();
-#endif
 }
 
 ofAppWaylandWindow& windowOf(void* data) {
@@ -163,40 +119,25 @@ const wl_callback_listener syncListener = {
     [](void* data, wl_callback*, uint32_t) { windowOf(data).onSyncDone(); },
 };
 
-libdecor_interface decorInterface = {
-    [](libdecor*, libdecor_error, const char* message) {
-        fail("the window's decorations cannot be made: %s", message);
-    },
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-};
+// Filled in by name: most of libdecor's slots are reserved, and stay empty.
+libdecor_interface decorInterface = [] {
+    libdecor_interface table{};
+    table.error = [](libdecor*, libdecor_error, const char* message) {
+        faultFail("the window's decorations cannot be made: %s", message);
+    };
+    return table;
+}();
 
-libdecor_frame_interface decorFrameInterface = {
-    [](libdecor_frame*, libdecor_configuration* configuration, void* data) {
+libdecor_frame_interface decorFrameInterface = [] {
+    libdecor_frame_interface table{};
+    table.configure = [](libdecor_frame*, libdecor_configuration* configuration, void* data) {
         windowOf(data).onLibdecorConfigure(configuration);
-    },
-    [](libdecor_frame*, void* data) { windowOf(data).onClose(); },
-    [](libdecor_frame*, void* data) { windowOf(data).onLibdecorCommit(); },
-    [](libdecor_frame*, const char*, void*) {},
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-};
+    };
+    table.close = [](libdecor_frame*, void* data) { windowOf(data).onClose(); };
+    table.commit = [](libdecor_frame*, void* data) { windowOf(data).onLibdecorCommit(); };
+    table.dismiss_popup = [](libdecor_frame*, const char*, void*) {};
+    return table;
+}();
 
 // EGL's error for the message, as X's messages name GLX's.
 const char* eglErrorName() {
@@ -239,8 +180,8 @@ std::unique_ptr<ofAppWaylandWindow> ofAppWaylandWindow::connect() {
     wl_log_set_handler_client(quietLog);
     wl_display* display = wl_display_connect(name);
     if (!display)
-        fail("cannot connect to the Wayland compositor at %s (%s)", socket.c_str(),
-             std::strerror(errno));
+        faultFail("cannot connect to the Wayland compositor at %s (%s)", socket.c_str(),
+                  std::strerror(errno));
     return std::make_unique<ofAppWaylandWindow>(display);
 }
 
@@ -426,16 +367,16 @@ void ofAppWaylandWindow::setupOpenGL(int w, int h, int screenMode) {
     wantedHeight = h;
     seatContext.xkb = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
     if (!seatContext.xkb)
-        fail("xkbcommon cannot make a keyboard context");
+        faultFail("xkbcommon cannot make a keyboard context");
     registry = wl_display_get_registry(display);
     wl_registry_add_listener(registry, &registryListener, this);
     // The globals, then what they say of themselves: each output's scale, each seat's devices.
     if (wl_display_roundtrip(display) < 0 || wl_display_roundtrip(display) < 0)
         connectionFailed();
     if (!compositor || !shm)
-        fail("the Wayland compositor offers no wl_compositor or wl_shm");
+        faultFail("the Wayland compositor offers no wl_compositor or wl_shm");
     if (!wmBase)
-        fail("the Wayland compositor offers no xdg-shell (xdg_wm_base)");
+        faultFail("the Wayland compositor offers no xdg-shell (xdg_wm_base)");
 
     surface = wl_compositor_create_surface(compositor);
     wl_surface_add_listener(surface, &surfaceListener, this);
@@ -451,9 +392,7 @@ void ofAppWaylandWindow::setupOpenGL(int w, int h, int screenMode) {
     openToplevel(screenMode != OF_WINDOW);
     applyGeometry();
     openGL();
-    // As on X: the loop sleeps to each frame's deadline, which timer slack would add to.
-    prctl(PR_SET_TIMERSLACK, 1UL);
-    std::atexit(checkLeaksBeforeTeardown);
+    settleLoopThread();
 }
 
 // The title is left empty, as on X: compositors and task bars name the window by its app id,
@@ -464,7 +403,7 @@ void ofAppWaylandWindow::openToplevel(bool fullScreen) {
         xdg_surface_add_listener(xdgSurface, &xdgSurfaceListener, this);
         toplevel = xdg_surface_get_toplevel(xdgSurface);
         xdg_toplevel_add_listener(toplevel, &toplevelListener, this);
-        xdg_toplevel_set_app_id(toplevel, programName());
+        xdg_toplevel_set_app_id(toplevel, faultProgramName());
         xdg_toplevel_set_title(toplevel, "");
         decoration =
             zxdg_decoration_manager_v1_get_toplevel_decoration(decorationManager, toplevel);
@@ -478,11 +417,11 @@ void ofAppWaylandWindow::openToplevel(bool fullScreen) {
         // a title bar with a close button around the same content.
         decor = libdecor_new(display, &decorInterface);
         if (!decor)
-            fail("libdecor cannot be started on the Wayland display");
+            faultFail("libdecor cannot be started on the Wayland display");
         frame = libdecor_decorate(decor, surface, &decorFrameInterface, this);
         if (!frame)
-            fail("libdecor cannot decorate the window");
-        libdecor_frame_set_app_id(frame, programName());
+            faultFail("libdecor cannot decorate the window");
+        libdecor_frame_set_app_id(frame, faultProgramName());
         libdecor_frame_set_title(frame, "");
         if (fullScreen)
             libdecor_frame_set_fullscreen(frame, nullptr);
@@ -495,14 +434,14 @@ void ofAppWaylandWindow::openToplevel(bool fullScreen) {
 }
 
 void ofAppWaylandWindow::openGL() {
-    const bool setThreads = setRasteriserThreads();
+    const bool setThreads = limitRasteriserThreads();
     eglDisplay = eglGetPlatformDisplay(EGL_PLATFORM_WAYLAND_KHR, display, nullptr);
     if (eglDisplay == EGL_NO_DISPLAY)
-        fail("no EGL for the Wayland display (is Mesa's libegl-mesa0 installed?)");
+        faultFail("no EGL for the Wayland display (is Mesa's libegl-mesa0 installed?)");
     if (!eglInitialize(eglDisplay, nullptr, nullptr))
-        fail("EGL cannot be initialised on the Wayland display (%s)", eglErrorName());
+        faultFail("EGL cannot be initialised on the Wayland display (%s)", eglErrorName());
     if (!eglBindAPI(EGL_OPENGL_API))
-        fail("EGL offers no desktop OpenGL on the Wayland display");
+        faultFail("EGL offers no desktop OpenGL on the Wayland display");
     const EGLint wanted[] = {EGL_SURFACE_TYPE,
                              EGL_WINDOW_BIT,
                              EGL_RENDERABLE_TYPE,
@@ -516,7 +455,7 @@ void ofAppWaylandWindow::openGL() {
                              EGL_NONE};
     EGLint count = 0;
     if (!eglChooseConfig(eglDisplay, wanted, nullptr, 0, &count) || count == 0)
-        fail("EGL has no OpenGL configuration for a window on the Wayland display");
+        faultFail("EGL has no OpenGL configuration for a window on the Wayland display");
     std::vector<EGLConfig> configs(static_cast<size_t>(count));
     eglChooseConfig(eglDisplay, wanted, configs.data(), count, &count);
     // Eight bits a channel, as the X window's visual has, where Mesa lists ten-bit ones first;
@@ -537,10 +476,10 @@ void ofAppWaylandWindow::openGL() {
     }
     eglContext = eglCreateContext(eglDisplay, eglConfig, EGL_NO_CONTEXT, nullptr);
     if (eglContext == EGL_NO_CONTEXT)
-        fail("no OpenGL context could be made on the Wayland display (%s)", eglErrorName());
+        faultFail("no OpenGL context could be made on the Wayland display (%s)", eglErrorName());
     makeSurface();
     if (setThreads)
-        unsetenv(rasteriserThreads);
+        restoreRasteriserThreads();
 }
 
 void ofAppWaylandWindow::makeSurface() {
@@ -552,12 +491,13 @@ void ofAppWaylandWindow::makeSurface() {
     eglWindow = wl_egl_window_create(surface, ofScaledPixels(width, pixelScale),
                                      ofScaledPixels(height, pixelScale));
     if (!eglWindow)
-        fail("no EGL window could be made on the Wayland surface");
+        faultFail("no EGL window could be made on the Wayland surface");
     eglSurface = eglCreatePlatformWindowSurface(eglDisplay, eglConfig, eglWindow, nullptr);
     if (eglSurface == EGL_NO_SURFACE)
-        fail("no EGL surface could be made for the Wayland window (%s)", eglErrorName());
+        faultFail("no EGL surface could be made for the Wayland window (%s)", eglErrorName());
     if (!eglMakeCurrent(eglDisplay, eglSurface, eglSurface, eglContext))
-        fail("no OpenGL context could be made current on the Wayland display (%s)", eglErrorName());
+        faultFail("no OpenGL context could be made current on the Wayland display (%s)",
+                  eglErrorName());
     // Never wait in a swap for the compositor: it sends nothing while the window is hidden,
     // and the loop paces frames itself.
     eglSwapInterval(eglDisplay, 0);
@@ -662,24 +602,8 @@ void ofAppWaylandWindow::waitEvents(clock::time_point deadline) {
         }
         events |= POLLOUT;
     }
-    const auto left = deadline - clock::now();
-    if (left <= clock::duration::zero()) {
-        wl_display_cancel_read(display);
-        return;
-    }
-    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
-    const timespec timeout{static_cast<time_t>(ns / 1000000000),
-                           static_cast<long>(ns % 1000000000)};
     pollfd socket{wl_display_get_fd(display), events, 0};
-    // As on X: signals are held back while the loop looks whether one came, and let through
-    // only inside ppoll, so that none waits out the frame.
-    sigset_t all;
-    sigset_t previous;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &previous);
-    if (!ofEndingRequested())
-        ppoll(&socket, 1, &timeout, &previous);
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    waitOnSocket(socket, deadline);
     if (socket.revents & (POLLIN | POLLERR | POLLHUP)) {
         if (wl_display_read_events(display) < 0)
             connectionFailed();
@@ -690,7 +614,7 @@ void ofAppWaylandWindow::waitEvents(clock::time_point deadline) {
 
 ofRenderer& ofAppWaylandWindow::renderer() {
     if (connectionLost)
-        return lostRenderer;
+        return faultLostRenderer();
     return gl;
 }
 

@@ -11,61 +11,30 @@
 #include <cstdlib>
 #include <cstring>
 #include <poll.h>
-#include <pthread.h>
-#include <signal.h>
 #include <string>
-#include <sys/prctl.h>
 #include <unistd.h>
-#if defined(SANITIZED_BUILD)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 #include "ending.h"
 #include "input.h"
+#include "posix/fault.h"
+#include "posix/loopThread.h"
 
 namespace {
 
 // freeglut's callbacks carry no user pointer, so they reach the window through this.
 ofAppX11Window* instance = nullptr;
 
-const char* programName() {
-    return program_invocation_short_name;
-}
-
-// Set once the program is ending on a fault it has said: exit handling may meet X errors
-// that follow from it, such as the reply to a context that could not be made, and one line
-// is enough.
-bool failing = false;
-
-[[noreturn]] void fail(const char* message) {
-    failing = true;
-    std::fprintf(stderr, "%s: %s\n", programName(), message);
-    std::exit(1);
-}
-
 void onGlutError(const char* format, va_list args) {
     char message[512];
     std::vsnprintf(message, sizeof message, format, args);
-    if (std::strncmp(message, "failed to open display", 22) == 0) {
-        char full[640];
-        std::snprintf(full, sizeof full, "cannot open the X display named by DISPLAY (%s)",
-                      std::getenv("DISPLAY"));
-        fail(full);
-    }
-    fail(message);
+    if (std::strncmp(message, "failed to open display", 22) == 0)
+        faultFail("cannot open the X display named by DISPLAY (%s)", std::getenv("DISPLAY"));
+    faultFail("%s", message);
 }
 
 // Set once the connection to the X server has broken: from then on the window makes no X
 // or GL call, whatever the app's exit callback asks of it.
 bool displayLost = false;
-
-class LostRenderer : public ofRenderer {
-  public:
-    void beginFrame(int, int, ofColor) override {}
-    void setSmoothing(bool) override {}
-    void drawPolygon(const std::vector<ofPoint>&, ofColor, bool) override {}
-    void drawLine(ofPoint, ofPoint, ofColor) override {}
-} lostRenderer;
 
 // Xlib calls this when the connection to the server breaks, and ends the process if it
 // returns. Exit handling at process end would close the display and the GL context through
@@ -74,23 +43,10 @@ int onDisplayLost(Display*) {
     if (displayLost)
         _exit(1);
     displayLost = true;
-    std::fprintf(stderr, "%s: lost the connection to the X display\n", programName());
+    std::fprintf(stderr, "%s: lost the connection to the X display\n", faultProgramName());
     ofExitApp();
     std::fflush(stdout);
     _exit(1);
-}
-
-// At process end freeglut closes the display, and Mesa then frees only part of its
-// software rasteriser's state and unloads it, so that its leftovers show up as leaks from an
-// unknown module, which no suppression can name. Leaks are therefore looked for once ours
-// are gone (the app's exit handling is registered later, so runs first) and before freeglut
-// starts on the display's. A leak report ends the process at once: what the app printed goes
-// out first, so that the report does not swallow it.
-void checkLeaksBeforeDisplayCloses() {
-#if defined(SANITIZED_BUILD)
-    std::fflush(stdout);
-    __lsan_do_leak_check();
-#endif
 }
 
 int ignoreError(Display*, XErrorEvent*) {
@@ -99,21 +55,21 @@ int ignoreError(Display*, XErrorEvent*) {
 
 // An X request the server refused, say because another client destroyed the window: said
 // in one line, instead of Xlib's report, before ending as Xlib would.
+// Once the program is ending on a fault it has said, exit handling may meet X errors that
+// follow from it, such as the reply to a context that could not be made: one line is enough.
 int onXError(Display* connection, XErrorEvent* event) {
-    if (failing)
+    if (faultFailing())
         return 0;
     char text[128];
     XGetErrorText(connection, event->error_code, text, sizeof text);
-    char message[256];
-    std::snprintf(message, sizeof message, "the X server refused a request: %s (request %d.%d)",
-                  text, event->request_code, event->minor_code);
-    fail(message);
+    faultFail("the X server refused a request: %s (request %d.%d)", text, event->request_code,
+              event->minor_code);
 }
 
 // The title is left empty, so window managers and task bars name the window by its class
 // hint: the program's name, and the same capitalised as its class, as ICCCM suggests.
 void setClassHint(Display* connection, Window window) {
-    std::string name = programName();
+    std::string name = faultProgramName();
     std::string className = name;
     if (!className.empty())
         className[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(className[0])));
@@ -123,19 +79,6 @@ void setClassHint(Display* connection, Window window) {
 
 template <typename Proc> Proc glxProc(const char* name) {
     return reinterpret_cast<Proc>(glXGetProcAddress(reinterpret_cast<const GLubyte*>(name)));
-}
-
-// For this scene llvmpipe, Mesa's software rasteriser, would wake a worker thread per core
-// every frame, which costs a few times what the drawing does, at any window size. It reads
-// the variable when it creates its screen, before the first context. A user's own setting,
-// even an empty one, is the user's; hardware drivers do not read it.
-const char rasteriserThreads[] = "LP_NUM_THREADS";
-
-bool setRasteriserThreads() {
-    if (std::getenv(rasteriserThreads))
-        return false;
-    setenv(rasteriserThreads, "0", 0);
-    return true;
 }
 
 void onDisplay() {} // frames are drawn by the toolkit's loop, not on demand
@@ -166,10 +109,10 @@ void onClose() {
 void ofAppX11Window::setupOpenGL(int w, int h, int screenMode) {
     const char* name = std::getenv("DISPLAY");
     if (!name || !*name)
-        fail("no X display: the DISPLAY variable is not set");
+        faultFail("no X display: the DISPLAY variable is not set");
 
     instance = this;
-    const bool setThreads = setRasteriserThreads();
+    const bool setThreads = limitRasteriserThreads();
     glutInitErrorFunc(onGlutError);
     // Before GLUT opens the display, so that a fault while it makes the window and its
     // context is said the same way as any later one.
@@ -203,16 +146,12 @@ void ofAppX11Window::setupOpenGL(int w, int h, int screenMode) {
 
     display = glXGetCurrentDisplay();
     if (!display)
-        fail("no OpenGL context could be made current on the X display");
+        faultFail("no OpenGL context could be made current on the X display");
     // Read by now: the environment is as the user left it, for programs this one starts.
     if (setThreads)
-        unsetenv(rasteriserThreads);
+        restoreRasteriserThreads();
     setClassHint(display, glXGetCurrentDrawable());
-    // The loop sleeps to each frame's deadline; the kernel's default 50 us of timer slack
-    // would be added to every wake-up. Set after the driver started its threads, so it
-    // applies to this thread alone.
-    prctl(PR_SET_TIMERSLACK, 1UL);
-    std::atexit(checkLeaksBeforeDisplayCloses);
+    settleLoopThread();
 
     width = glutGet(GLUT_WINDOW_WIDTH);
     height = glutGet(GLUT_WINDOW_HEIGHT);
@@ -244,27 +183,13 @@ void ofAppX11Window::waitEvents(clock::time_point deadline) {
     // show them.
     if (XPending(display) > 0)
         return;
-    const auto left = deadline - clock::now();
-    if (left <= clock::duration::zero())
-        return;
-    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
-    const timespec timeout{static_cast<time_t>(ns / 1000000000),
-                           static_cast<long>(ns % 1000000000)};
     pollfd connection{ConnectionNumber(display), POLLIN, 0};
-    // A request to end that came after the loop last looked would otherwise wait out the
-    // frame: signals are held back while it looks again, and let through only inside ppoll.
-    sigset_t all;
-    sigset_t previous;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &previous);
-    if (!ofEndingRequested())
-        ppoll(&connection, 1, &timeout, &previous);
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    waitOnSocket(connection, deadline);
 }
 
 ofRenderer& ofAppX11Window::renderer() {
     if (displayLost)
-        return lostRenderer;
+        return faultLostRenderer();
     return gl;
 }
 
