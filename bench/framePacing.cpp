@@ -53,54 +53,24 @@ std::int64_t ns(clock_type::time_point t) {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
 }
 
-// A child process, killed if still running when this goes.
-class Child {
-  public:
-    Child(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
-        pid = fork();
-        if (pid < 0)
-            fail("fork failed");
-        if (pid == 0) {
-            for (const auto& entry : env)
-                putenv(const_cast<char*>(entry.c_str()));
-            std::vector<char*> args;
-            for (const auto& arg : argv)
-                args.push_back(const_cast<char*>(arg.c_str()));
-            args.push_back(nullptr);
-            execvp(args[0], args.data());
-            std::fprintf(stderr, "framePacing: cannot run %s: %s\n", args[0], std::strerror(errno));
-            _exit(127);
-        }
+// A child process, running argv with env added.
+pid_t start(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+    const pid_t pid = fork();
+    if (pid < 0)
+        fail("fork failed");
+    if (pid == 0) {
+        for (const auto& entry : env)
+            putenv(const_cast<char*>(entry.c_str()));
+        std::vector<char*> args;
+        for (const auto& arg : argv)
+            args.push_back(const_cast<char*>(arg.c_str()));
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        std::fprintf(stderr, "framePacing: cannot run %s: %s\n", args[0], std::strerror(errno));
+        _exit(127);
     }
-    ~Child() {
-        if (running()) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-
-    bool running() {
-        if (ended)
-            return false;
-        if (wait4(pid, &status, WNOHANG, &usage) == pid)
-            ended = true;
-        return !ended;
-    }
-    // The wait status once ended, or -1 if still running at the deadline.
-    int waitExit(clock_type::duration timeout) {
-        const auto deadline = clock_type::now() + timeout;
-        while (running() && clock_type::now() < deadline)
-            std::this_thread::sleep_for(5ms);
-        return ended ? status : -1;
-    }
-
-    pid_t pid = -1;
-    bool ended = false;
-    int status = 0;
-    rusage usage{};
-};
+    return pid;
+}
 
 // Other clients' windows, Wine's short-lived helpers among them, may go between the query of
 // the window tree and the look at each window: that error only says the window is gone.
@@ -310,7 +280,7 @@ Run measure(XServer& x, const std::string& subject, const Launch& launch, bool w
     Run run;
     run.subject = subject;
     run.started = ns(clock_type::now());
-    Child program(launch.argv, launch.env);
+    Child program(start(launch.argv, launch.env));
     const Window window = waitForWindow(x.display, program);
     if (size.width != 200 || size.height != 200) {
         XResizeWindow(x.display, window, static_cast<unsigned>(size.width),

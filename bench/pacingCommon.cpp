@@ -4,6 +4,9 @@
 #include <cmath>
 #include <ctime>
 #include <fstream>
+#include <signal.h>
+#include <sys/wait.h>
+#include <thread>
 
 double percentile(std::vector<double> values, double p) {
     if (values.empty())
@@ -19,6 +22,26 @@ double mean(const std::vector<double>& values) {
     for (const double v : values)
         sum += v;
     return values.empty() ? NAN : sum / static_cast<double>(values.size());
+}
+
+Child::~Child() {
+    if (running()) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+}
+
+bool Child::running() {
+    if (!ended && wait4(pid, &status, WNOHANG, &usage) == pid)
+        ended = true;
+    return !ended;
+}
+
+int Child::waitExit(std::chrono::steady_clock::duration timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (running() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return ended ? status : -1;
 }
 
 std::int64_t cpuTime(pid_t pid) {

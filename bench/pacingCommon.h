@@ -2,9 +2,11 @@
 // frame intervals, a process's CPU time and threads, and the Markdown tables.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <utility>
 #include <vector>
@@ -15,6 +17,24 @@ constexpr std::int64_t periodNs = 20000000;
 // NAN for no values.
 double percentile(std::vector<double> values, double p);
 double mean(const std::vector<double>& values);
+
+// A started child process, killed if still running when this goes.
+class Child {
+  public:
+    explicit Child(pid_t pid) : pid(pid) {}
+    ~Child();
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    bool running();
+    // The wait status once ended, or -1 if still running at the deadline.
+    int waitExit(std::chrono::steady_clock::duration timeout);
+
+    const pid_t pid;
+    bool ended = false;
+    int status = 0;
+    rusage usage{};
+};
 
 // CPU time a process has used so far, in ns; -1 once it cannot be read.
 std::int64_t cpuTime(pid_t pid);

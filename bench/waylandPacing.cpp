@@ -70,53 +70,36 @@ std::int64_t unwrap(std::int64_t stampUs, std::int64_t nearUs) {
     return best;
 }
 
-// A subject, its protocol log going to a file; killed if still running when this goes.
-class Child {
+// A subject, its protocol log going to a file.
+pid_t start(const std::string& path, const std::vector<std::string>& env, const std::string& log) {
+    const pid_t pid = fork();
+    if (pid < 0)
+        fail("fork failed");
+    if (pid == 0) {
+        for (const auto& entry : env)
+            putenv(const_cast<char*>(entry.c_str()));
+        const int err = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int null = open("/dev/null", O_WRONLY);
+        if (err < 0 || null < 0)
+            _exit(126);
+        dup2(err, 2);
+        dup2(null, 1);
+        execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid;
+}
+
+// The subject running now, killed when the bench fails as when this goes.
+class Current : public Child {
   public:
-    Child(const std::string& path, const std::vector<std::string>& env, const std::string& log) {
-        pid = fork();
-        if (pid < 0)
-            fail("fork failed");
-        if (pid == 0) {
-            for (const auto& entry : env)
-                putenv(const_cast<char*>(entry.c_str()));
-            const int err = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int null = open("/dev/null", O_WRONLY);
-            if (err < 0 || null < 0)
-                _exit(126);
-            dup2(err, 2);
-            dup2(null, 1);
-            execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
+    Current(const std::string& path, const std::vector<std::string>& env, const std::string& log)
+        : Child(start(path, env, log)) {
         current = pid;
     }
-    ~Child() {
-        if (running()) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-        current = 0;
-    }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-
-    bool running() {
-        if (!ended && wait4(pid, &status, WNOHANG, &usage) == pid)
-            ended = true;
-        return !ended;
-    }
-    int waitExit(clock_type::duration timeout) {
-        const auto deadline = clock_type::now() + timeout;
-        while (running() && clock_type::now() < deadline)
-            std::this_thread::sleep_for(5ms);
-        return ended ? status : -1;
-    }
-
-    pid_t pid = -1;
-    bool ended = false;
-    int status = 0;
-    rusage usage{};
+    ~Current() { current = 0; }
+    Current(const Current&) = delete;
+    Current& operator=(const Current&) = delete;
 };
 
 // sway's own command line client, for what the compositor does with a window: true if the
@@ -265,7 +248,7 @@ Run measure(const std::string& subject, const std::string& path, std::vector<std
     if (pointer)
         pointer->move(400, 400);
     run.startedUs = wallUs();
-    Child program(path, env, log);
+    Current program(path, env, log);
     const auto deadline = clock_type::now() + 20s;
     while (logged && readCommits(log, wallUs()).first == 0) {
         if (!program.running())
@@ -450,19 +433,15 @@ int main(int argc, char* argv[]) {
     for (const Subject& s : {subjects[0], subjects[1], subjects[3], subjects[4]})
         unlogged.push_back(measure(s.name, s.path, s.env, out + "/" + s.file + ".stderr", sway,
                                    pointer.get(), false));
-    std::printf("\n| without the protocol log, 10 s each |");
+    Columns<const Run*> unloggedColumns;
     for (const Run& run : unlogged)
-        std::printf(" %s |", run.subject.c_str());
-    std::printf("\n|---|");
-    for (size_t i = 0; i < unlogged.size(); ++i)
-        std::printf("---|");
+        unloggedColumns.emplace_back(run.subject, &run);
     std::printf("\n");
-    for (size_t phase = 0; phase < phases.size(); ++phase) {
-        std::printf("| CPU %s, %% of one core |", runs[0].phases[phase].name.c_str());
-        for (const Run& run : unlogged)
-            std::printf(" %.2f |", corePercent(run.phases[phase]));
-        std::printf("\n");
-    }
+    printTableHead("without the protocol log, 10 s each", unloggedColumns);
+    for (size_t phase = 0; phase < phases.size(); ++phase)
+        printTableRow(unloggedColumns,
+                      ("CPU " + runs[0].phases[phase].name + ", % of one core").c_str(),
+                      [&](const Run* run) { return fixed(corePercent(run->phases[phase]), 2); });
 
     // springchain's runs against the bare loop's on the same driver setting.
     std::printf("\nOn Wayland, springchain against the bare loop on the same driver setting, "
