@@ -3,9 +3,7 @@
 // away. Escape or the compositor's close ends it.
 
 #include <EGL/egl.h>
-#include <GL/gl.h>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +13,7 @@
 #include <wayland-client.h>
 #include <wayland-egl.h>
 
+#include "bareScene.h"
 #include "xdg-shell-client-protocol.h"
 
 namespace {
@@ -24,37 +23,6 @@ using clock_type = std::chrono::steady_clock;
 [[noreturn]] void fail(const char* message) {
     std::fprintf(stderr, "bareWayland: %s\n", message);
     std::exit(1);
-}
-
-struct Body {
-    float vx = 0, vy = 0, x = 0, y = 100;
-
-    void step(float targetX, float targetY) {
-        const float stiffness = 0.2f, damping = 0.7f, mass = 2.0f, gravity = 6.0f;
-        vx = (vx + (targetX - x) * stiffness / mass) * damping;
-        x += vx;
-        vy = (vy + ((targetY - y) * stiffness + gravity) / mass) * damping;
-        y += vy;
-    }
-};
-
-struct Vertex {
-    float x, y;
-};
-
-Vertex unitCircle[50];
-Vertex scratch[50];
-
-void drawBody(const Body& body, float anchorX, float anchorY) {
-    for (int i = 0; i < 50; ++i)
-        scratch[i] = {body.x + unitCircle[i].x * 20, body.y + unitCircle[i].y * 20};
-    glColor4ub(0, 0, 0, 255);
-    glVertexPointer(2, GL_FLOAT, sizeof(Vertex), scratch);
-    glDrawArrays(GL_TRIANGLE_FAN, 0, 50);
-    const Vertex line[2] = {{body.x, body.y}, {anchorX, anchorY}};
-    glColor4ub(255, 255, 255, 255);
-    glVertexPointer(2, GL_FLOAT, sizeof(Vertex), line);
-    glDrawArrays(GL_LINES, 0, 2);
 }
 
 // What the listeners below fill in.
@@ -243,17 +211,7 @@ int main() {
     // Paced by the deadlines below alone, not by the compositor's frame callbacks.
     eglSwapInterval(egl, 0);
 
-    for (int i = 0; i < 50; ++i) {
-        const float angle = 2 * static_cast<float>(M_PI) * static_cast<float>(i) / 50;
-        unitCircle[i] = {std::cos(angle), std::sin(angle)};
-    }
-    glEnable(GL_LINE_SMOOTH);
-    glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnableClientState(GL_VERTEX_ARRAY);
-
-    Body lead, trail;
+    BareScene scene;
     const auto period = std::chrono::milliseconds(20);
     auto deadline = clock_type::now();
     while (!s.closed) {
@@ -262,18 +220,7 @@ int main() {
             continue;
         }
 
-        glViewport(0, 0, 200, 200);
-        glClearColor(0.8f, 0.8f, 0.8f, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(0, 200, 200, 0, -1, 1);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        lead.step(s.targetX, s.targetY);
-        drawBody(lead, s.targetX, s.targetY);
-        trail.step(lead.x, lead.y);
-        drawBody(trail, lead.x, lead.y);
+        scene.draw(s.targetX, s.targetY);
         if (!eglSwapBuffers(egl, eglSurface))
             fail("lost the connection to the Wayland compositor");
 

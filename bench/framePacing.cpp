@@ -35,13 +35,14 @@
 #include <unistd.h>
 #include <vector>
 
+#include "pacingCommon.h"
+
 namespace {
 
 using namespace std::chrono_literals;
 using clock_type = std::chrono::steady_clock;
 
 constexpr auto phaseLength = 10s;
-constexpr std::int64_t periodNs = 20000000;
 
 [[noreturn]] void fail(const std::string& message) {
     std::fprintf(stderr, "framePacing: %s\n", message.c_str());
@@ -52,54 +53,24 @@ std::int64_t ns(clock_type::time_point t) {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
 }
 
-// A child process, killed if still running when this goes.
-class Child {
-  public:
-    Child(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
-        pid = fork();
-        if (pid < 0)
-            fail("fork failed");
-        if (pid == 0) {
-            for (const auto& entry : env)
-                putenv(const_cast<char*>(entry.c_str()));
-            std::vector<char*> args;
-            for (const auto& arg : argv)
-                args.push_back(const_cast<char*>(arg.c_str()));
-            args.push_back(nullptr);
-            execvp(args[0], args.data());
-            std::fprintf(stderr, "framePacing: cannot run %s: %s\n", args[0], std::strerror(errno));
-            _exit(127);
-        }
+// A child process, running argv with env added.
+pid_t start(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+    const pid_t pid = fork();
+    if (pid < 0)
+        fail("fork failed");
+    if (pid == 0) {
+        for (const auto& entry : env)
+            putenv(const_cast<char*>(entry.c_str()));
+        std::vector<char*> args;
+        for (const auto& arg : argv)
+            args.push_back(const_cast<char*>(arg.c_str()));
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        std::fprintf(stderr, "framePacing: cannot run %s: %s\n", args[0], std::strerror(errno));
+        _exit(127);
     }
-    ~Child() {
-        if (running()) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-
-    bool running() {
-        if (ended)
-            return false;
-        if (wait4(pid, &status, WNOHANG, &usage) == pid)
-            ended = true;
-        return !ended;
-    }
-    // The wait status once ended, or -1 if still running at the deadline.
-    int waitExit(clock_type::duration timeout) {
-        const auto deadline = clock_type::now() + timeout;
-        while (running() && clock_type::now() < deadline)
-            std::this_thread::sleep_for(5ms);
-        return ended ? status : -1;
-    }
-
-    pid_t pid = -1;
-    bool ended = false;
-    int status = 0;
-    rusage usage{};
-};
+    return pid;
+}
 
 // Other clients' windows, Wine's short-lived helpers among them, may go between the query of
 // the window tree and the look at each window: that error only says the window is gone.
@@ -187,24 +158,6 @@ Window waitForWindow(Display* display, Child& program) {
         std::this_thread::sleep_for(5ms);
     }
     fail("no 200 by 200 window appeared within 20 s");
-}
-
-// Threads of a running process, or -1 if it cannot be read.
-long threadCount(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("Threads:", 0) == 0)
-            return std::stol(line.substr(8));
-    return -1;
-}
-
-// CPU time a process has used so far, in ns; -1 once it cannot be read.
-std::int64_t cpuTime(pid_t pid) {
-    clockid_t clock{};
-    timespec t{};
-    if (pid <= 0 || clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &t) != 0)
-        return -1;
-    return std::int64_t{t.tv_sec} * 1000000000 + t.tv_nsec;
 }
 
 // The wineserver of a prefix: it serves every wait and message of the program's, so its CPU
@@ -327,7 +280,7 @@ Run measure(XServer& x, const std::string& subject, const Launch& launch, bool w
     Run run;
     run.subject = subject;
     run.started = ns(clock_type::now());
-    Child program(launch.argv, launch.env);
+    Child program(start(launch.argv, launch.env));
     const Window window = waitForWindow(x.display, program);
     if (size.width != 200 || size.height != 200) {
         XResizeWindow(x.display, window, static_cast<unsigned>(size.width),
@@ -403,29 +356,11 @@ Launch logged(const std::string& path, const std::string& shim, const std::strin
     return launch;
 }
 
-double percentile(std::vector<double> values, double p) {
-    if (values.empty())
-        return NAN;
-    std::sort(values.begin(), values.end());
-    const size_t rank =
-        static_cast<size_t>(std::ceil(p / 100 * static_cast<double>(values.size())));
-    return values[std::min(values.size() - 1, rank > 0 ? rank - 1 : 0)];
-}
-
-double mean(const std::vector<double>& values) {
-    double sum = 0;
-    for (const double v : values)
-        sum += v;
-    return values.empty() ? NAN : sum / static_cast<double>(values.size());
-}
-
-struct Figures {
+struct Figures : Intervals {
     int frames = 0;
-    double fps = 0, medianMs = 0, p99Ms = 0, maxMs = 0, meanDevMs = 0, p99DevMs = 0;
     double wakeMedianUs = 0, wakeP99Us = 0, cpuPerFrameUs = 0, corePercent = 0,
            mainCpuPerFrameUs = 0, mainInstructionsPerFrame = NAN, startMs = 0;
     long threads = -1;
-    std::vector<double> intervalsMs;
 };
 
 Figures figures(const Run& run, const Phase& phase) {
@@ -439,20 +374,12 @@ Figures figures(const Run& run, const Phase& phase) {
     f.startMs = static_cast<double>(run.log.shown - run.started) / 1e6;
     if (in.size() < 2)
         fail(run.subject + " drew fewer than two frames " + phase.name);
-    std::vector<double> deviations;
-    for (size_t i = 1; i < in.size(); ++i) {
-        const double ms = static_cast<double>(in[i].at - in[i - 1].at) / 1e6;
-        f.intervalsMs.push_back(ms);
-        deviations.push_back(std::fabs(ms - periodNs / 1e6));
-    }
+    std::vector<std::int64_t> at;
+    for (const Swap& s : in)
+        at.push_back(s.at);
+    static_cast<Intervals&>(f) = intervals(at);
     const double spanNs = static_cast<double>(in.back().at - in.front().at);
     const double frames = static_cast<double>(in.size() - 1);
-    f.fps = frames / (spanNs / 1e9);
-    f.medianMs = percentile(f.intervalsMs, 50);
-    f.p99Ms = percentile(f.intervalsMs, 99);
-    f.maxMs = *std::max_element(f.intervalsMs.begin(), f.intervalsMs.end());
-    f.meanDevMs = mean(deviations);
-    f.p99DevMs = percentile(deviations, 99);
     std::vector<double> lateness;
     for (const Wake& w : run.log.wakes)
         if (w.returned >= phase.begin && w.returned < phase.end)
@@ -472,9 +399,8 @@ Figures figures(const Run& run, const Phase& phase) {
 
 // A run timed from the X server: when frames were presented, and the CPU time the program
 // (and its wineserver) used over the phase.
-struct Seen {
+struct Seen : Intervals {
     int frames = 0;
-    double fps = 0, medianMs = 0, p99Ms = 0, maxMs = 0, meanDevMs = 0, p99DevMs = 0;
     double lateMedianMs = 0, lateP99Ms = 0, cpuPerFrameUs = 0, corePercent = 0,
            serverCorePercent = NAN;
     long threads = -1;
@@ -490,12 +416,7 @@ Seen seen(const Run& run, const Phase& phase) {
     Seen f;
     f.frames = static_cast<int>(in.size());
     f.threads = phase.threads;
-    std::vector<double> intervals, deviations;
-    for (size_t i = 1; i < in.size(); ++i) {
-        const double ms = static_cast<double>(in[i] - in[i - 1]) / 1e6;
-        intervals.push_back(ms);
-        deviations.push_back(std::fabs(ms - periodNs / 1e6));
-    }
+    static_cast<Intervals&>(f) = intervals(in);
     // Each frame against the 20 ms grid of its stretch, through the least late frame there:
     // how much later than its slot it came, which bounds how late the loop woke for it
     // (drawing and presenting time varies too). After a frame that ran past the next deadline
@@ -517,14 +438,6 @@ Seen seen(const Run& run, const Phase& phase) {
             lateness.push_back(offset - least);
         first = end;
     }
-    const double spanNs = static_cast<double>(in.back() - in.front());
-    const double frames = static_cast<double>(in.size() - 1);
-    f.fps = frames / (spanNs / 1e9);
-    f.medianMs = percentile(intervals, 50);
-    f.p99Ms = percentile(intervals, 99);
-    f.maxMs = *std::max_element(intervals.begin(), intervals.end());
-    f.meanDevMs = mean(deviations);
-    f.p99DevMs = percentile(deviations, 99);
     f.lateMedianMs = percentile(lateness, 50);
     f.lateP99Ms = percentile(lateness, 99);
     const double phaseNs = static_cast<double>(phase.end - phase.begin);
@@ -580,43 +493,11 @@ Overruns overruns(const Run& run, size_t every) {
     return o;
 }
 
-std::string fixed(double v, int decimals) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.*f", decimals, v);
-    return text;
-}
-
-// Markdown tables with a column for each run and phase, figures of type F.
-template <typename F> using Columns = std::vector<std::pair<std::string, F>>;
-
-template <typename F> void printTableHead(const char* title, const Columns<F>& columns) {
-    std::printf("| %s |", title);
-    for (const auto& column : columns)
-        std::printf(" %s |", column.first.c_str());
-    std::printf("\n|---|");
-    for (size_t i = 0; i < columns.size(); ++i)
-        std::printf("---|");
-    std::printf("\n");
-}
-
-template <typename F, typename Value>
-void printTableRow(const Columns<F>& columns, const char* label, Value value) {
-    std::printf("| %s |", label);
-    for (const auto& column : columns)
-        std::printf(" %s |", value(column.second).c_str());
-    std::printf("\n");
-}
-
 void printFigures(const char* title, const Columns<Figures>& columns) {
     const auto row = [&](const char* label, auto value) { printTableRow(columns, label, value); };
     printTableHead(title, columns);
     row("frames drawn", [](const Figures& f) { return std::to_string(f.frames); });
-    row("mean fps", [](const Figures& f) { return fixed(f.fps, 3); });
-    row("frame interval median / p99 / max (ms)", [](const Figures& f) {
-        return fixed(f.medianMs, 2) + " / " + fixed(f.p99Ms, 2) + " / " + fixed(f.maxMs, 2);
-    });
-    row("abs(interval - 20 ms) mean / p99 (ms)",
-        [](const Figures& f) { return fixed(f.meanDevMs, 3) + " / " + fixed(f.p99DevMs, 3); });
+    printIntervalRows(columns);
     row("wake-up lateness median / p99 (ms)", [](const Figures& f) {
         return fixed(f.wakeMedianUs / 1e3, 3) + " / " + fixed(f.wakeP99Us / 1e3, 3);
     });
@@ -655,12 +536,7 @@ void compareWithWine(XServer& x, const std::string& program, const std::string& 
     printTableHead("10 s each, seen from the X server", columns);
     const auto row = [&](const char* label, auto value) { printTableRow(columns, label, value); };
     row("frames presented", [](const Seen& f) { return std::to_string(f.frames); });
-    row("mean fps", [](const Seen& f) { return fixed(f.fps, 3); });
-    row("frame interval median / p99 / max (ms)", [](const Seen& f) {
-        return fixed(f.medianMs, 2) + " / " + fixed(f.p99Ms, 2) + " / " + fixed(f.maxMs, 2);
-    });
-    row("abs(interval - 20 ms) mean / p99 (ms)",
-        [](const Seen& f) { return fixed(f.meanDevMs, 3) + " / " + fixed(f.p99DevMs, 3); });
+    printIntervalRows(columns);
     row("lateness against the 20 ms schedule median / p99 (ms)",
         [](const Seen& f) { return fixed(f.lateMedianMs, 3) + " / " + fixed(f.lateP99Ms, 3); });
     row("CPU per frame, program's process (us)",

@@ -33,13 +33,14 @@
 #include <unistd.h>
 #include <vector>
 
+#include "pacingCommon.h"
+
 namespace {
 
 using namespace std::chrono_literals;
 using clock_type = std::chrono::steady_clock;
 
 constexpr auto phaseLength = 10s;
-constexpr std::int64_t periodUs = 20000;
 
 // The subject running now, ended with the bench when it fails.
 pid_t current = 0;
@@ -69,70 +70,36 @@ std::int64_t unwrap(std::int64_t stampUs, std::int64_t nearUs) {
     return best;
 }
 
-// CPU time a process has used so far, in ns; -1 once it cannot be read.
-std::int64_t cpuTime(pid_t pid) {
-    clockid_t clock{};
-    timespec t{};
-    if (pid <= 0 || clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &t) != 0)
-        return -1;
-    return std::int64_t{t.tv_sec} * 1000000000 + t.tv_nsec;
+// A subject, its protocol log going to a file.
+pid_t start(const std::string& path, const std::vector<std::string>& env, const std::string& log) {
+    const pid_t pid = fork();
+    if (pid < 0)
+        fail("fork failed");
+    if (pid == 0) {
+        for (const auto& entry : env)
+            putenv(const_cast<char*>(entry.c_str()));
+        const int err = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int null = open("/dev/null", O_WRONLY);
+        if (err < 0 || null < 0)
+            _exit(126);
+        dup2(err, 2);
+        dup2(null, 1);
+        execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid;
 }
 
-long threadCount(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("Threads:", 0) == 0)
-            return std::stol(line.substr(8));
-    return -1;
-}
-
-// A subject, its protocol log going to a file; killed if still running when this goes.
-class Child {
+// The subject running now, killed when the bench fails as when this goes.
+class Current : public Child {
   public:
-    Child(const std::string& path, const std::vector<std::string>& env, const std::string& log) {
-        pid = fork();
-        if (pid < 0)
-            fail("fork failed");
-        if (pid == 0) {
-            for (const auto& entry : env)
-                putenv(const_cast<char*>(entry.c_str()));
-            const int err = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int null = open("/dev/null", O_WRONLY);
-            if (err < 0 || null < 0)
-                _exit(126);
-            dup2(err, 2);
-            dup2(null, 1);
-            execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
+    Current(const std::string& path, const std::vector<std::string>& env, const std::string& log)
+        : Child(start(path, env, log)) {
         current = pid;
     }
-    ~Child() {
-        if (running()) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-        current = 0;
-    }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-
-    bool running() {
-        if (!ended && wait4(pid, &status, WNOHANG, &usage) == pid)
-            ended = true;
-        return !ended;
-    }
-    int waitExit(clock_type::duration timeout) {
-        const auto deadline = clock_type::now() + timeout;
-        while (running() && clock_type::now() < deadline)
-            std::this_thread::sleep_for(5ms);
-        return ended ? status : -1;
-    }
-
-    pid_t pid = -1;
-    bool ended = false;
-    int status = 0;
-    rusage usage{};
+    ~Current() { current = 0; }
+    Current(const Current&) = delete;
+    Current& operator=(const Current&) = delete;
 };
 
 // sway's own command line client, for what the compositor does with a window: true if the
@@ -281,7 +248,7 @@ Run measure(const std::string& subject, const std::string& path, std::vector<std
     if (pointer)
         pointer->move(400, 400);
     run.startedUs = wallUs();
-    Child program(path, env, log);
+    Current program(path, env, log);
     const auto deadline = clock_type::now() + 20s;
     while (logged && readCommits(log, wallUs()).first == 0) {
         if (!program.running())
@@ -342,54 +309,24 @@ Run measure(const std::string& subject, const std::string& path, std::vector<std
     return run;
 }
 
-double percentile(std::vector<double> values, double p) {
-    if (values.empty())
-        return NAN;
-    std::sort(values.begin(), values.end());
-    const size_t rank =
-        static_cast<size_t>(std::ceil(p / 100 * static_cast<double>(values.size())));
-    return values[std::min(values.size() - 1, rank > 0 ? rank - 1 : 0)];
-}
-
-double mean(const std::vector<double>& values) {
-    double sum = 0;
-    for (const double v : values)
-        sum += v;
-    return values.empty() ? NAN : sum / static_cast<double>(values.size());
-}
-
-struct Figures {
+struct Figures : Intervals {
     int frames = 0;
-    double fps = 0, medianMs = 0, p99Ms = 0, maxMs = 0, meanDevMs = 0, p99DevMs = 0;
     double cpuPerFrameUs = 0, corePercent = 0, swayCorePercent = 0, startMs = 0;
     long threads = -1;
 };
 
 Figures figures(const Run& run, const Phase& phase) {
-    std::vector<std::int64_t> in;
+    std::vector<std::int64_t> in; // ns
     for (const std::int64_t at : run.commits.at)
         if (at >= phase.beginUs && at < phase.endUs)
-            in.push_back(at);
+            in.push_back(at * 1000);
     if (in.size() < 2)
         fail(run.subject + " committed fewer than two frames " + phase.name);
     Figures f;
     f.frames = static_cast<int>(in.size());
     f.threads = phase.threads;
     f.startMs = static_cast<double>(run.commits.first - run.startedUs) / 1e3;
-    std::vector<double> intervals, deviations;
-    for (size_t i = 1; i < in.size(); ++i) {
-        const double ms = static_cast<double>(in[i] - in[i - 1]) / 1e3;
-        intervals.push_back(ms);
-        deviations.push_back(std::fabs(ms - periodUs / 1e3));
-    }
-    const double spanUs = static_cast<double>(in.back() - in.front());
-    const double frames = static_cast<double>(in.size() - 1);
-    f.fps = frames / (spanUs / 1e6);
-    f.medianMs = percentile(intervals, 50);
-    f.p99Ms = percentile(intervals, 99);
-    f.maxMs = *std::max_element(intervals.begin(), intervals.end());
-    f.meanDevMs = mean(deviations);
-    f.p99DevMs = percentile(deviations, 99);
+    static_cast<Intervals&>(f) = intervals(in);
     const double phaseNs = static_cast<double>(phase.endUs - phase.beginUs) * 1e3;
     const double cpuNs = static_cast<double>(phase.cpuEnd - phase.cpuBegin);
     f.cpuPerFrameUs = cpuNs / static_cast<double>(in.size()) / 1e3;
@@ -404,35 +341,11 @@ double corePercent(const Phase& phase) {
            (static_cast<double>(phase.endUs - phase.beginUs) * 1e3);
 }
 
-std::string fixed(double v, int decimals) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.*f", decimals, v);
-    return text;
-}
-
-using Columns = std::vector<std::pair<std::string, Figures>>;
-
-void printFigures(const char* title, const Columns& columns) {
-    std::printf("| %s |", title);
-    for (const auto& column : columns)
-        std::printf(" %s |", column.first.c_str());
-    std::printf("\n|---|");
-    for (size_t i = 0; i < columns.size(); ++i)
-        std::printf("---|");
-    std::printf("\n");
-    const auto row = [&](const char* label, auto value) {
-        std::printf("| %s |", label);
-        for (const auto& column : columns)
-            std::printf(" %s |", value(column.second).c_str());
-        std::printf("\n");
-    };
+void printFigures(const char* title, const Columns<Figures>& columns) {
+    const auto row = [&](const char* label, auto value) { printTableRow(columns, label, value); };
+    printTableHead(title, columns);
     row("frames committed", [](const Figures& f) { return std::to_string(f.frames); });
-    row("mean fps", [](const Figures& f) { return fixed(f.fps, 3); });
-    row("frame interval median / p99 / max (ms)", [](const Figures& f) {
-        return fixed(f.medianMs, 2) + " / " + fixed(f.p99Ms, 2) + " / " + fixed(f.maxMs, 2);
-    });
-    row("abs(interval - 20 ms) mean / p99 (ms)",
-        [](const Figures& f) { return fixed(f.meanDevMs, 3) + " / " + fixed(f.p99DevMs, 3); });
+    printIntervalRows(columns);
     row("CPU per frame, whole process (us)",
         [](const Figures& f) { return fixed(f.cpuPerFrameUs, 0); });
     row("CPU, % of one core", [](const Figures& f) { return fixed(f.corePercent, 2); });
@@ -500,7 +413,7 @@ int main(int argc, char* argv[]) {
         runs.push_back(measure(s.name, s.path, s.env, out + "/" + s.file + ".wayland.log", sway,
                                pointer.get()));
 
-    std::vector<Columns> phases(pointer ? 2 : 1);
+    std::vector<Columns<Figures>> phases(pointer ? 2 : 1);
     for (size_t phase = 0; phase < phases.size(); ++phase)
         for (const Run& run : runs)
             phases[phase].emplace_back(run.subject, figures(run, run.phases[phase]));
@@ -520,25 +433,21 @@ int main(int argc, char* argv[]) {
     for (const Subject& s : {subjects[0], subjects[1], subjects[3], subjects[4]})
         unlogged.push_back(measure(s.name, s.path, s.env, out + "/" + s.file + ".stderr", sway,
                                    pointer.get(), false));
-    std::printf("\n| without the protocol log, 10 s each |");
+    Columns<const Run*> unloggedColumns;
     for (const Run& run : unlogged)
-        std::printf(" %s |", run.subject.c_str());
-    std::printf("\n|---|");
-    for (size_t i = 0; i < unlogged.size(); ++i)
-        std::printf("---|");
+        unloggedColumns.emplace_back(run.subject, &run);
     std::printf("\n");
-    for (size_t phase = 0; phase < phases.size(); ++phase) {
-        std::printf("| CPU %s, %% of one core |", runs[0].phases[phase].name.c_str());
-        for (const Run& run : unlogged)
-            std::printf(" %.2f |", corePercent(run.phases[phase]));
-        std::printf("\n");
-    }
+    printTableHead("without the protocol log, 10 s each", unloggedColumns);
+    for (size_t phase = 0; phase < phases.size(); ++phase)
+        printTableRow(unloggedColumns,
+                      ("CPU " + runs[0].phases[phase].name + ", % of one core").c_str(),
+                      [&](const Run* run) { return fixed(corePercent(run->phases[phase]), 2); });
 
     // springchain's runs against the bare loop's on the same driver setting.
     std::printf("\nOn Wayland, springchain against the bare loop on the same driver setting, "
                 "over both runs of each:");
     for (size_t phase = 0; phase < phases.size(); ++phase) {
-        const Columns& c = phases[phase];
+        const Columns<Figures>& c = phases[phase];
         const auto mean2 = [&](size_t a, size_t b) {
             return (corePercent(unlogged[a].phases[phase]) +
                     corePercent(unlogged[b].phases[phase])) /
