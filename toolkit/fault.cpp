@@ -1,43 +1,65 @@
 #include "fault.h"
 
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 
+#include "process.h"
+#include "window.h"
+
 namespace {
 
 bool failing = false;
+bool displayLost = false;
 
-class LostRenderer : public ofRenderer {
-  public:
-    void beginFrame(int, int, ofColor) override {}
-    void setSmoothing(bool) override {}
-    void drawPolygon(const std::vector<ofPoint>&, ofColor, bool) override {}
-    void drawLine(ofPoint, ofPoint, ofColor) override {}
-} lostRenderer;
+void sayList(const char* format, va_list args) {
+    char message[640];
+    std::vsnprintf(message, sizeof message, format, args);
+    std::fprintf(stderr, "%s: %s\n", ofProgramName(), message);
+}
 
 } // namespace
 
-const char* faultProgramName() {
-    return program_invocation_short_name;
-}
-
-void faultFail(const char* format, ...) {
-    failing = true;
-    char message[640];
+void ofSay(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::vsnprintf(message, sizeof message, format, args);
+    sayList(format, args);
     va_end(args);
-    std::fprintf(stderr, "%s: %s\n", faultProgramName(), message);
+}
+
+void ofFail(const char* format, ...) {
+    failing = true;
+    va_list args;
+    va_start(args, format);
+    sayList(format, args);
+    va_end(args);
     std::exit(1);
 }
 
-bool faultFailing() {
+bool ofFailing() {
     return failing;
 }
 
-ofRenderer& faultLostRenderer() {
-    return lostRenderer;
+void ofLoseDisplay(const char* format, ...) {
+    // A second break met while the app's exit runs.
+    if (displayLost)
+        std::_Exit(1);
+    displayLost = true;
+    va_list args;
+    va_start(args, format);
+    sayList(format, args);
+    va_end(args);
+    ofExitApp();
+    std::fflush(stdout);
+    std::_Exit(1);
+}
+
+bool ofDisplayLost() {
+    return displayLost;
+}
+
+void ofEndAtOnce() {
+    ofExitApp();
+    std::fflush(nullptr);
+    ofEndAsRequested();
 }

@@ -1,20 +1,27 @@
 #pragma once
 
-#include "graphics.h"
+// How the program ends on a fault, on every platform: one line on stderr, "<program>: <message>",
+// and status 1, never a crash or a hang.
 
-// What the Linux windows share on the way out of a fault: the one line said on stderr, and
-// what they draw with once the display has gone.
+#define OF_PRINTF_LIKE __attribute__((format(printf, 1, 2)))
 
-const char* faultProgramName();
+// Says "<program>: <message>" on stderr, the message printf-style, and carries on.
+void ofSay(const char* format, ...) OF_PRINTF_LIKE;
 
-// Says "<program>: <message>" on stderr, the message printf-style, and ends the program with
-// status 1.
-[[noreturn]] void faultFail(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Says it, and ends the program with status 1.
+[[noreturn]] void ofFail(const char* format, ...) OF_PRINTF_LIKE;
 
 // Whether the program is ending on a fault it has said: errors that follow from it need no
 // line of their own.
-bool faultFailing();
+bool ofFailing();
 
-// Draws nothing: the renderer once the display has gone, so that the app's exit handling
-// makes no call through the broken connection.
-ofRenderer& faultLostRenderer();
+// The connection to the display broke. Exit handling at process end would reach the display
+// through it, so this says so, runs the app's exit with the seam's calls and drawing turned away
+// from the broken connection, and ends the process at once with status 1.
+[[noreturn]] void ofLoseDisplay(const char* format, ...) OF_PRINTF_LIKE;
+bool ofDisplayLost();
+
+// A request from outside that cannot wait for the loop's next turn (the session ending on
+// Windows, which ends the process as soon as it is answered): the app's exit, then the ending
+// the request asks for.
+[[noreturn]] void ofEndAtOnce();

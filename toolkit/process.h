@@ -1,9 +1,13 @@
 #pragma once
 
-// Requests from outside the program to end it: signals on Linux, console control events on
-// Windows. Each platform catches them its own way; the frame loop only asks whether one came.
+// What each platform says of the process itself: its name, and requests from outside to end
+// it (signals on Linux, console control events on Windows, the page going away in a browser).
+// Each platform catches them its own way; the frame loop only asks whether one came.
 
-// Starts catching them, on the thread that runs the loop.
+// The program's name, as its messages begin with it and its window is known by.
+const char* ofProgramName();
+
+// Starts catching requests to end, on the thread that runs the loop.
 void ofCatchEndingRequests();
 bool ofEndingRequested();
 // Ends the process the way the request would have ended it had it not been caught. Exit

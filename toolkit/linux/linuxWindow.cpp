@@ -1,28 +1,13 @@
 #include "linuxWindow.h"
 
-#include "x11/glutWindow.h"
-#if defined(SPRINGCHAIN_WAYLAND)
-#include "wayland/waylandWindow.h"
-#endif
+#include "x11/x11Window.h"
 
 ofAppLinuxWindow::ofAppLinuxWindow() = default;
 ofAppLinuxWindow::~ofAppLinuxWindow() = default;
 
 void ofAppLinuxWindow::setupOpenGL(int width, int height, int screenMode) {
-#if defined(SPRINGCHAIN_WAYLAND)
-    platform = ofAppWaylandWindow::connect();
-#endif
+    platform = ofConnectWayland();
     if (!platform)
         platform = std::make_unique<ofAppX11Window>();
     platform->setupOpenGL(width, height, screenMode);
-}
-
-void ofAppLinuxWindow::setWindowShape(int width, int height) {
-    if (platform)
-        platform->setWindowShape(width, height);
-}
-
-void ofAppLinuxWindow::setVerticalSync(bool on) {
-    if (platform)
-        platform->setVerticalSync(on);
 }

@@ -9,11 +9,9 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
-#include "ending.h"
+#include "process.h"
 
 namespace {
-
-const char rasteriserThreads[] = "LP_NUM_THREADS";
 
 // At process end the display is closed, and Mesa then frees only part of its software
 // rasteriser's state and unloads it, so that its leftovers show up as leaks from an unknown
@@ -29,17 +27,6 @@ void checkLeaksBeforeTeardown() {
 }
 
 } // namespace
-
-bool limitRasteriserThreads() {
-    if (std::getenv(rasteriserThreads))
-        return false;
-    setenv(rasteriserThreads, "0", 0);
-    return true;
-}
-
-void restoreRasteriserThreads() {
-    unsetenv(rasteriserThreads);
-}
 
 // The loop sleeps to each frame's deadline; the kernel's default 50 us of timer slack would be
 // added to every wake-up. Set after the driver started its threads, so it applies to this

@@ -18,12 +18,15 @@
 #include <wayland-egl.h>
 #include <xkbcommon/xkbcommon.h>
 
-#include "ending.h"
+#include "fault.h"
 #include "fractional-scale-v1-client.h"
 #include "input.h"
-#include "posix/fault.h"
-#include "posix/loopThread.h"
+#include "linux/linuxWindow.h"
+#include "linux/loopThread.h"
+#include "process.h"
+#include "rasteriserThreads.h"
 #include "viewporter-client.h"
+#include "window.h"
 #include "xdg-decoration-unstable-v1-client.h"
 #include "xdg-shell-client.h"
 
@@ -35,28 +38,16 @@ wl_display* connection = nullptr;
 // libwayland's own reports of what went wrong, which the one line below says instead.
 void quietLog(const char*, va_list) {}
 
-// Set once the connection has broken: from then on the window makes no Wayland, EGL or GL call.
-bool connectionLost = false;
-
-// The connection broke, or the compositor refused a request and closed it. Exit handling at
-// process end would tear down EGL through the dead connection, so the app's exit runs here and
-// the process ends at once, as on X.
+// The connection broke, or the compositor refused a request and closed it.
 [[noreturn]] void connectionFailed() {
-    connectionLost = true;
     const int error = connection ? wl_display_get_error(connection) : 0;
-    if (error == EPROTO) {
-        const wl_interface* interface = nullptr;
-        uint32_t id = 0;
-        const uint32_t code = wl_display_get_protocol_error(connection, &interface, &id);
-        std::fprintf(stderr, "%s: the Wayland compositor refused a request: %s error %u\n",
-                     faultProgramName(), interface ? interface->name : "unknown", code);
-    } else {
-        std::fprintf(stderr, "%s: lost the connection to the Wayland compositor\n",
-                     faultProgramName());
-    }
-    ofExitApp();
-    std::fflush(stdout);
-    _exit(1);
+    if (error != EPROTO)
+        ofLoseDisplay("lost the connection to the Wayland compositor");
+    const wl_interface* interface = nullptr;
+    uint32_t id = 0;
+    const uint32_t code = wl_display_get_protocol_error(connection, &interface, &id);
+    ofLoseDisplay("the Wayland compositor refused a request: %s error %u",
+                  interface ? interface->name : "unknown", code);
 }
 
 ofAppWaylandWindow& windowOf(void* data) {
@@ -123,7 +114,7 @@ const wl_callback_listener syncListener = {
 libdecor_interface decorInterface = [] {
     libdecor_interface table{};
     table.error = [](libdecor*, libdecor_error, const char* message) {
-        faultFail("the window's decorations cannot be made: %s", message);
+        ofFail("the window's decorations cannot be made: %s", message);
     };
     return table;
 }();
@@ -163,7 +154,7 @@ const char* eglErrorName() {
 
 } // namespace
 
-std::unique_ptr<ofAppWaylandWindow> ofAppWaylandWindow::connect() {
+std::unique_ptr<ofAppBaseWindow> ofConnectWayland() {
     const char* name = std::getenv("WAYLAND_DISPLAY");
     if (name && !*name)
         return nullptr;
@@ -180,8 +171,8 @@ std::unique_ptr<ofAppWaylandWindow> ofAppWaylandWindow::connect() {
     wl_log_set_handler_client(quietLog);
     wl_display* display = wl_display_connect(name);
     if (!display)
-        faultFail("cannot connect to the Wayland compositor at %s (%s)", socket.c_str(),
-                  std::strerror(errno));
+        ofFail("cannot connect to the Wayland compositor at %s (%s)", socket.c_str(),
+               std::strerror(errno));
     return std::make_unique<ofAppWaylandWindow>(display);
 }
 
@@ -189,9 +180,9 @@ ofAppWaylandWindow::ofAppWaylandWindow(wl_display* d) : display(d) {
     connection = display;
 }
 
-// The process ends without it, as on X; it is here for a window that is done with early.
+// The process ends without it; it is here for a window that is done with early.
 ofAppWaylandWindow::~ofAppWaylandWindow() {
-    if (connectionLost)
+    if (ofDisplayLost())
         return;
     if (eglDisplay) {
         eglMakeCurrent(eglDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
@@ -367,16 +358,16 @@ void ofAppWaylandWindow::setupOpenGL(int w, int h, int screenMode) {
     wantedHeight = h;
     seatContext.xkb = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
     if (!seatContext.xkb)
-        faultFail("xkbcommon cannot make a keyboard context");
+        ofFail("xkbcommon cannot make a keyboard context");
     registry = wl_display_get_registry(display);
     wl_registry_add_listener(registry, &registryListener, this);
     // The globals, then what they say of themselves: each output's scale, each seat's devices.
     if (wl_display_roundtrip(display) < 0 || wl_display_roundtrip(display) < 0)
         connectionFailed();
     if (!compositor || !shm)
-        faultFail("the Wayland compositor offers no wl_compositor or wl_shm");
+        ofFail("the Wayland compositor offers no wl_compositor or wl_shm");
     if (!wmBase)
-        faultFail("the Wayland compositor offers no xdg-shell (xdg_wm_base)");
+        ofFail("the Wayland compositor offers no xdg-shell (xdg_wm_base)");
 
     surface = wl_compositor_create_surface(compositor);
     wl_surface_add_listener(surface, &surfaceListener, this);
@@ -403,7 +394,7 @@ void ofAppWaylandWindow::openToplevel(bool fullScreen) {
         xdg_surface_add_listener(xdgSurface, &xdgSurfaceListener, this);
         toplevel = xdg_surface_get_toplevel(xdgSurface);
         xdg_toplevel_add_listener(toplevel, &toplevelListener, this);
-        xdg_toplevel_set_app_id(toplevel, faultProgramName());
+        xdg_toplevel_set_app_id(toplevel, ofProgramName());
         xdg_toplevel_set_title(toplevel, "");
         decoration =
             zxdg_decoration_manager_v1_get_toplevel_decoration(decorationManager, toplevel);
@@ -417,11 +408,11 @@ void ofAppWaylandWindow::openToplevel(bool fullScreen) {
         // a title bar with a close button around the same content.
         decor = libdecor_new(display, &decorInterface);
         if (!decor)
-            faultFail("libdecor cannot be started on the Wayland display");
+            ofFail("libdecor cannot be started on the Wayland display");
         frame = libdecor_decorate(decor, surface, &decorFrameInterface, this);
         if (!frame)
-            faultFail("libdecor cannot decorate the window");
-        libdecor_frame_set_app_id(frame, faultProgramName());
+            ofFail("libdecor cannot decorate the window");
+        libdecor_frame_set_app_id(frame, ofProgramName());
         libdecor_frame_set_title(frame, "");
         if (fullScreen)
             libdecor_frame_set_fullscreen(frame, nullptr);
@@ -434,14 +425,14 @@ void ofAppWaylandWindow::openToplevel(bool fullScreen) {
 }
 
 void ofAppWaylandWindow::openGL() {
-    const bool setThreads = limitRasteriserThreads();
+    const ofRasteriserThreads threads;
     eglDisplay = eglGetPlatformDisplay(EGL_PLATFORM_WAYLAND_KHR, display, nullptr);
     if (eglDisplay == EGL_NO_DISPLAY)
-        faultFail("no EGL for the Wayland display (is Mesa's libegl-mesa0 installed?)");
+        ofFail("no EGL for the Wayland display (is Mesa's libegl-mesa0 installed?)");
     if (!eglInitialize(eglDisplay, nullptr, nullptr))
-        faultFail("EGL cannot be initialised on the Wayland display (%s)", eglErrorName());
+        ofFail("EGL cannot be initialised on the Wayland display (%s)", eglErrorName());
     if (!eglBindAPI(EGL_OPENGL_API))
-        faultFail("EGL offers no desktop OpenGL on the Wayland display");
+        ofFail("EGL offers no desktop OpenGL on the Wayland display");
     const EGLint wanted[] = {EGL_SURFACE_TYPE,
                              EGL_WINDOW_BIT,
                              EGL_RENDERABLE_TYPE,
@@ -455,7 +446,7 @@ void ofAppWaylandWindow::openGL() {
                              EGL_NONE};
     EGLint count = 0;
     if (!eglChooseConfig(eglDisplay, wanted, nullptr, 0, &count) || count == 0)
-        faultFail("EGL has no OpenGL configuration for a window on the Wayland display");
+        ofFail("EGL has no OpenGL configuration for a window on the Wayland display");
     std::vector<EGLConfig> configs(static_cast<size_t>(count));
     eglChooseConfig(eglDisplay, wanted, configs.data(), count, &count);
     // Eight bits a channel, as the X window's visual has, where Mesa lists ten-bit ones first;
@@ -476,10 +467,8 @@ void ofAppWaylandWindow::openGL() {
     }
     eglContext = eglCreateContext(eglDisplay, eglConfig, EGL_NO_CONTEXT, nullptr);
     if (eglContext == EGL_NO_CONTEXT)
-        faultFail("no OpenGL context could be made on the Wayland display (%s)", eglErrorName());
+        ofFail("no OpenGL context could be made on the Wayland display (%s)", eglErrorName());
     makeSurface();
-    if (setThreads)
-        restoreRasteriserThreads();
 }
 
 void ofAppWaylandWindow::makeSurface() {
@@ -491,13 +480,13 @@ void ofAppWaylandWindow::makeSurface() {
     eglWindow = wl_egl_window_create(surface, ofScaledPixels(width, pixelScale),
                                      ofScaledPixels(height, pixelScale));
     if (!eglWindow)
-        faultFail("no EGL window could be made on the Wayland surface");
+        ofFail("no EGL window could be made on the Wayland surface");
     eglSurface = eglCreatePlatformWindowSurface(eglDisplay, eglConfig, eglWindow, nullptr);
     if (eglSurface == EGL_NO_SURFACE)
-        faultFail("no EGL surface could be made for the Wayland window (%s)", eglErrorName());
+        ofFail("no EGL surface could be made for the Wayland window (%s)", eglErrorName());
     if (!eglMakeCurrent(eglDisplay, eglSurface, eglSurface, eglContext))
-        faultFail("no OpenGL context could be made current on the Wayland display (%s)",
-                  eglErrorName());
+        ofFail("no OpenGL context could be made current on the Wayland display (%s)",
+               eglErrorName());
     // Never wait in a swap for the compositor: it sends nothing while the window is hidden,
     // and the loop paces frames itself.
     eglSwapInterval(eglDisplay, 0);
@@ -573,8 +562,6 @@ void ofAppWaylandWindow::readAvailable() {
 }
 
 void ofAppWaylandWindow::pollEvents() {
-    if (connectionLost)
-        return;
     dispatch();
     readAvailable();
     dispatch();
@@ -587,8 +574,6 @@ void ofAppWaylandWindow::pollEvents() {
 }
 
 void ofAppWaylandWindow::waitEvents(clock::time_point deadline) {
-    if (connectionLost)
-        return;
     for (const auto& seat : seats)
         deadline = std::min(deadline, seat->repeatDeadline());
     // Events already queued are for the next turn to dispatch.
@@ -612,12 +597,6 @@ void ofAppWaylandWindow::waitEvents(clock::time_point deadline) {
     }
 }
 
-ofRenderer& ofAppWaylandWindow::renderer() {
-    if (connectionLost)
-        return faultLostRenderer();
-    return gl;
-}
-
 // Frames are drawn and committed at the loop's rate whether the compositor shows them or not:
 // the chain moves once per frame drawn, so a hidden window carries on as a shown one would. One
 // frame callback at a time is asked for, as a sign of being shown, so that callbacks do not
@@ -629,7 +608,7 @@ ofRenderer& ofAppWaylandWindow::renderer() {
 // each swap, and answers in order after Mesa's: until it is answered, frames are drawn but not
 // handed over.
 void ofAppWaylandWindow::swapBuffers() {
-    if (connectionLost || syncCallback)
+    if (syncCallback)
         return;
     if (!frameCallback) {
         frameCallback = wl_surface_frame(surface);
@@ -643,8 +622,6 @@ void ofAppWaylandWindow::swapBuffers() {
 }
 
 void ofAppWaylandWindow::setWindowShape(int w, int h) {
-    if (connectionLost)
-        return;
     wantedWidth = w;
     wantedHeight = h;
     applyGeometry();

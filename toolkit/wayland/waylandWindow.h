@@ -3,10 +3,10 @@
 #include <memory>
 #include <vector>
 
+#include "baseWindow.h"
 #include "glRenderer.h"
 #include "waylandOutputs.h"
 #include "waylandSeat.h"
-#include "window.h"
 
 struct libdecor;
 struct libdecor_configuration;
@@ -31,12 +31,6 @@ struct zxdg_toplevel_decoration_v1;
 // where it offers that, by libdecor where it does not.
 class ofAppWaylandWindow : public ofAppBaseWindow {
   public:
-    // Connects to the compositor that WAYLAND_DISPLAY names, or to wayland-0 when it is unset.
-    // Null, for X to be used instead, when there is none to connect to: WAYLAND_DISPLAY is set
-    // but empty, or no socket is where it points. A socket that is there but takes no connection
-    // ends the process with a message.
-    static std::unique_ptr<ofAppWaylandWindow> connect();
-
     explicit ofAppWaylandWindow(wl_display* display);
     ~ofAppWaylandWindow() override;
     ofAppWaylandWindow(const ofAppWaylandWindow&) = delete;
@@ -48,9 +42,7 @@ class ofAppWaylandWindow : public ofAppBaseWindow {
     void swapBuffers() override;
     void setWindowShape(int width, int height) override;
     void setVerticalSync(bool on) override;
-    int getWidth() const override { return width; }
-    int getHeight() const override { return height; }
-    ofRenderer& renderer() override;
+    ofRenderer& renderer() override { return gl; }
 
     // Listener entry points; not for other callers.
     void onGlobal(wl_registry* registry, uint32_t name, const char* interface, uint32_t version);

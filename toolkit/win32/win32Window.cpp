@@ -11,7 +11,10 @@
 #include <io.h>
 #include <optional>
 
+#include "fault.h"
 #include "input.h"
+#include "rasteriserThreads.h"
+#include "window.h"
 
 // Older SDK headers lack it; Windows 10 1803 and later know it.
 #ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
@@ -42,29 +45,8 @@ namespace {
 // The window procedure carries no pointer to the window object; there is only one.
 ofAppWin32Window* instance = nullptr;
 
-const char* programName() {
-    static char name[MAX_PATH] = "";
-    if (!*name) {
-        char path[MAX_PATH];
-        const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-        const char* base = path;
-        for (DWORD i = 0; i < length && i < MAX_PATH; ++i)
-            if (path[i] == '\\' || path[i] == '/')
-                base = path + i + 1;
-        std::snprintf(name, sizeof name, "%.*s", static_cast<int>(std::strcspn(base, ".")), base);
-    }
-    return name;
-}
-
-[[noreturn]] void fail(const char* message) {
-    std::fprintf(stderr, "%s: %s\n", programName(), message);
-    std::exit(1);
-}
-
 [[noreturn]] void failWithError(const char* message) {
-    char full[256];
-    std::snprintf(full, sizeof full, "%s (error %lu)", message, GetLastError());
-    fail(full);
+    ofFail("%s (error %lu)", message, GetLastError());
 }
 
 // Asked for only where the timer cannot be high-resolution; given back at exit.
@@ -123,20 +105,6 @@ int choosePixelFormat(HDC deviceContext, PIXELFORMATDESCRIPTOR& chosen) {
         }
     }
     return best;
-}
-
-// As on Linux: for this scene llvmpipe, Mesa's software rasteriser, would wake a worker
-// thread per core every frame. Set before the first pixel-format call, which loads the
-// driver: Mesa's driver for Windows reads the variable when it makes its screen. A user's own
-// setting, even an empty one, is the user's; other drivers do not read it. Under Wine this
-// does not reach the host's driver, which reads the environment Wine was started with.
-const wchar_t rasteriserThreads[] = L"LP_NUM_THREADS";
-
-bool setRasteriserThreads() {
-    if (GetEnvironmentVariableW(rasteriserThreads, nullptr, 0) != 0 ||
-        GetLastError() != ERROR_ENVVAR_NOT_FOUND)
-        return false;
-    return SetEnvironmentVariableW(rasteriserThreads, L"0") != 0;
 }
 
 LRESULT CALLBACK windowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -198,26 +166,29 @@ void ofAppWin32Window::setupOpenGL(int w, int h, int screenMode) {
         failWithError("cannot create a window");
     dc = GetDC(window);
 
-    const bool setThreads = setRasteriserThreads();
-    PIXELFORMATDESCRIPTOR chosen{};
-    const int format = dc ? choosePixelFormat(dc, chosen) : 0;
-    if (!format)
-        fail("no OpenGL pixel format with double buffering, RGBA, alpha and depth");
-    if (!SetPixelFormat(dc, format, &chosen))
-        failWithError("cannot set the window's OpenGL pixel format");
-    const HGLRC context = wglCreateContext(dc);
-    if (!context || !wglMakeCurrent(dc, context))
-        failWithError("no OpenGL context could be made current on the window");
-    // Read by now: the environment is as the user left it, for programs this one starts.
-    if (setThreads)
-        SetEnvironmentVariableW(rasteriserThreads, nullptr);
+    makeContext();
 
     timer = makeTimer();
     ShowWindow(window, SW_SHOW);
     RECT client;
     GetClientRect(window, &client);
-    width = client.right;
-    height = client.bottom;
+    ofStoreWindowSize(client.right, client.bottom);
+}
+
+// Set before the first pixel-format call, which loads the driver: Mesa's driver for Windows
+// reads the variable when it makes its screen. Under Wine it does not reach the host's driver,
+// which reads the environment Wine was started with.
+void ofAppWin32Window::makeContext() {
+    const ofRasteriserThreads threads;
+    PIXELFORMATDESCRIPTOR chosen{};
+    const int format = dc ? choosePixelFormat(dc, chosen) : 0;
+    if (!format)
+        ofFail("no OpenGL pixel format with double buffering, RGBA, alpha and depth");
+    if (!SetPixelFormat(dc, format, &chosen))
+        failWithError("cannot set the window's OpenGL pixel format");
+    const HGLRC context = wglCreateContext(dc);
+    if (!context || !wglMakeCurrent(dc, context))
+        failWithError("no OpenGL context could be made current on the window");
 }
 
 bool ofAppWin32Window::handle(HWND__* hwnd, unsigned message, std::uintptr_t wParam,
@@ -268,22 +239,19 @@ bool ofAppWin32Window::handle(HWND__* hwnd, unsigned message, std::uintptr_t wPa
         return true;
     // The session is ending, and the process with it once this returns.
     case WM_ENDSESSION:
-        if (wParam) {
-            ofExitApp();
-            std::fflush(nullptr);
-            std::exit(static_cast<int>(STATUS_CONTROL_C_EXIT));
-        }
+        if (wParam)
+            ofEndAtOnce();
         return true;
     case WM_SIZE:
         // Minimised, the window is hidden, not resized, as on Linux.
         if (wParam == SIZE_MINIMIZED)
             return true;
-        width = LOWORD(lParam);
-        height = HIWORD(lParam);
-        if (polling)
-            ofNotifyWindowResized(width, height);
-        else
+        if (polling) {
+            ofNotifyWindowResized(LOWORD(lParam), HIWORD(lParam));
+        } else {
+            ofStoreWindowSize(LOWORD(lParam), HIWORD(lParam));
             resizePending = true;
+        }
         return true;
     // Frames are drawn by the toolkit's loop, not on demand.
     case WM_PAINT: {
@@ -316,11 +284,7 @@ void ofAppWin32Window::pointer(unsigned message, std::uintptr_t wParam, std::int
         POINT at{GET_X_LPARAM(position), GET_Y_LPARAM(position)};
         ScreenToClient(window, &at);
         const int notches = (horizontal ? hWheel : wheel).notches(GET_WHEEL_DELTA_WPARAM(wParam));
-        const int button = win32WheelButton(horizontal, notches);
-        for (int i = notches < 0 ? -notches : notches; i > 0; --i) {
-            ofNotifyMousePressed(at.x, at.y, button);
-            ofNotifyMouseReleased(at.x, at.y, button);
-        }
+        ofNotifyWheel(at.x, at.y, win32WheelButton(horizontal, notches), std::abs(notches));
         return;
     }
     const Win32Button button = win32ButtonFor(message, GET_XBUTTON_WPARAM(wParam));
@@ -366,7 +330,7 @@ void ofAppWin32Window::pollEvents() {
     polling = false;
     if (resizePending) {
         resizePending = false;
-        ofNotifyWindowResized(width, height);
+        ofNotifyWindowResized(ofGetWidth(), ofGetHeight());
     }
 }
 
@@ -413,8 +377,7 @@ void ofAppWin32Window::setWindowShape(int w, int h) {
                        static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE)));
     SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    width = w;
-    height = h;
+    ofStoreWindowSize(w, h);
 }
 
 void ofAppWin32Window::setVerticalSync(bool on) {

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
+#include "baseWindow.h"
 #include "glRenderer.h"
 #include "win32Keys.h"
-#include "window.h"
 
 struct HWND__;
 struct HDC__;
@@ -19,8 +19,6 @@ class ofAppWin32Window : public ofAppBaseWindow {
     void swapBuffers() override;
     void setWindowShape(int width, int height) override;
     void setVerticalSync(bool on) override;
-    int getWidth() const override { return width; }
-    int getHeight() const override { return height; }
     // The performance counter: the standard library's steady clock here is the system time,
     // which is neither steady nor finer than the scheduler's tick.
     clock::time_point now() const override;
@@ -32,6 +30,7 @@ class ofAppWin32Window : public ofAppBaseWindow {
   private:
     void pointer(unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
     void key(std::uintptr_t wParam, std::intptr_t lParam, bool down);
+    void makeContext();
 
     ofGLRenderer gl;
     HWND__* window = nullptr;
@@ -42,8 +41,6 @@ class ofAppWin32Window : public ofAppBaseWindow {
     bool polling = false;
     bool resizePending = false;
     Win32Wheel wheel, hWheel;
-    int width = 0;
-    int height = 0;
     // What each key held down delivered, by scan code and extended flag: a key is released
     // with the code it was pressed with, and one with a code of its own makes no character.
     struct HeldKey {
@@ -52,7 +49,3 @@ class ofAppWin32Window : public ofAppBaseWindow {
     };
     HeldKey heldKeys[512];
 };
-
-// Programs are written against the GLUT window's name, which on Windows stands for this one,
-// so that main is the same on both.
-using ofAppGlutWindow = ofAppWin32Window;
