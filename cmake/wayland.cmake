@@ -50,7 +50,8 @@ endforeach()
 # Tables only, nothing to check at run time; and the sanitizers' runtime is the C++ compiler's.
 set_source_files_properties(${_protocolSources} PROPERTIES COMPILE_OPTIONS -fno-sanitize=all)
 
-target_sources(toolkit PRIVATE ${_protocolSources} toolkit/wayland/waylandKeys.cpp
+target_sources(toolkit PRIVATE ${_protocolSources} toolkit/wayland/waylandDisplay.cpp
+                               toolkit/wayland/waylandEgl.cpp toolkit/wayland/waylandKeys.cpp
                                toolkit/wayland/waylandOutputs.cpp toolkit/wayland/waylandSeat.cpp
                                toolkit/wayland/waylandWindow.cpp)
 target_include_directories(toolkit PRIVATE ${_generated})
