@@ -3,23 +3,16 @@
 #include <windows.h>
 #include <windowsx.h>
 
-#include <GL/gl.h>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <io.h>
-#include <optional>
 
 #include "fault.h"
 #include "input.h"
-#include "rasteriserThreads.h"
+#include "win32Time.h"
+#include "win32Wgl.h"
 #include "window.h"
-
-// Older SDK headers lack it; Windows 10 1803 and later know it.
-#ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
-#define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
-#endif
 
 // The key and button tables are kept in plain numbers; these are the SDK's.
 static_assert(win32::vkClear == VK_CLEAR && win32::vkShift == VK_SHIFT &&
@@ -44,68 +37,6 @@ namespace {
 
 // The window procedure carries no pointer to the window object; there is only one.
 ofAppWin32Window* instance = nullptr;
-
-[[noreturn]] void failWithError(const char* message) {
-    ofFail("%s (error %lu)", message, GetLastError());
-}
-
-// Asked for only where the timer cannot be high-resolution; given back at exit.
-struct TimerPeriod {
-    TimerPeriod() { timeBeginPeriod(1); }
-    ~TimerPeriod() { timeEndPeriod(1); }
-    TimerPeriod(const TimerPeriod&) = delete;
-    TimerPeriod& operator=(const TimerPeriod&) = delete;
-};
-// Static, not the window's: the window object is never destroyed, and this must be given
-// back when the process ends.
-std::optional<TimerPeriod> timerPeriod;
-
-HANDLE makeTimer() {
-    if (const HANDLE timer = CreateWaitableTimerExW(
-            nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS))
-        return timer;
-    // Before Windows 10 1803 the flag is refused, and a plain timer keeps to the system's
-    // timer period, 15.6 ms unless asked for finer.
-    timerPeriod.emplace();
-    return CreateWaitableTimerW(nullptr, FALSE, nullptr);
-}
-
-// Some drivers answer an unknown name with a small number instead of null.
-template <typename Proc> Proc wglProc(const char* name) {
-    const PROC proc = wglGetProcAddress(name);
-    const auto value = reinterpret_cast<intptr_t>(proc);
-    if (value >= -1 && value <= 3)
-        return nullptr;
-    return reinterpret_cast<Proc>(reinterpret_cast<void (*)()>(proc));
-}
-
-// ChoosePixelFormat's idea of closest may lack alpha or depth (Wine's picks 24-bit colour
-// without alpha when asked for 24 and 8), so the formats are looked through here: every one
-// that has what the window needs, the driver's own before Windows' software one, then the
-// one with the fewest bits to spare.
-int choosePixelFormat(HDC deviceContext, PIXELFORMATDESCRIPTOR& chosen) {
-    constexpr DWORD needed = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-    PIXELFORMATDESCRIPTOR candidate{};
-    const int count = DescribePixelFormat(deviceContext, 1, sizeof candidate, nullptr);
-    int best = 0;
-    long bestCost = 0;
-    for (int i = 1; i <= count; ++i) {
-        if (!DescribePixelFormat(deviceContext, i, sizeof candidate, &candidate) ||
-            (candidate.dwFlags & needed) != needed || candidate.iPixelType != PFD_TYPE_RGBA ||
-            candidate.cAlphaBits == 0 || candidate.cDepthBits == 0)
-            continue;
-        const bool generic = (candidate.dwFlags & PFD_GENERIC_FORMAT) &&
-                             !(candidate.dwFlags & PFD_GENERIC_ACCELERATED);
-        const long cost = (generic ? 1L << 20 : 0) + (candidate.cDepthBits == 24 ? 0 : 1L << 10) +
-                          candidate.cStencilBits + candidate.cAccumBits + candidate.cAuxBuffers;
-        if (!best || cost < bestCost) {
-            best = i;
-            bestCost = cost;
-            chosen = candidate;
-        }
-    }
-    return best;
-}
 
 LRESULT CALLBACK windowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (instance && instance->handle(hwnd, message, wParam, lParam))
@@ -146,7 +77,7 @@ void ofAppWin32Window::setupOpenGL(int w, int h, int screenMode) {
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     windowClass.lpszClassName = className;
     if (!RegisterClassExW(&windowClass))
-        failWithError("cannot register the window class");
+        win32Fail("cannot register the window class");
 
     // Full screen and game mode both cover the primary monitor with a borderless window; the
     // display's mode is left as it is.
@@ -163,32 +94,16 @@ void ofAppWin32Window::setupOpenGL(int w, int h, int screenMode) {
     window = CreateWindowExW(0, className, L"", style, x, y, frame.right - frame.left,
                              frame.bottom - frame.top, nullptr, nullptr, module, nullptr);
     if (!window)
-        failWithError("cannot create a window");
+        win32Fail("cannot create a window");
     dc = GetDC(window);
 
-    makeContext();
+    win32MakeContext(dc);
 
-    timer = makeTimer();
+    timer.open();
     ShowWindow(window, SW_SHOW);
     RECT client;
     GetClientRect(window, &client);
     ofStoreWindowSize(client.right, client.bottom);
-}
-
-// Set before the first pixel-format call, which loads the driver: Mesa's driver for Windows
-// reads the variable when it makes its screen. Under Wine it does not reach the host's driver,
-// which reads the environment Wine was started with.
-void ofAppWin32Window::makeContext() {
-    const ofRasteriserThreads threads;
-    PIXELFORMATDESCRIPTOR chosen{};
-    const int format = dc ? choosePixelFormat(dc, chosen) : 0;
-    if (!format)
-        ofFail("no OpenGL pixel format with double buffering, RGBA, alpha and depth");
-    if (!SetPixelFormat(dc, format, &chosen))
-        failWithError("cannot set the window's OpenGL pixel format");
-    const HGLRC context = wglCreateContext(dc);
-    if (!context || !wglMakeCurrent(dc, context))
-        failWithError("no OpenGL context could be made current on the window");
 }
 
 bool ofAppWin32Window::handle(HWND__* hwnd, unsigned message, std::uintptr_t wParam,
@@ -335,36 +250,7 @@ void ofAppWin32Window::pollEvents() {
 }
 
 void ofAppWin32Window::waitEvents(clock::time_point deadline) {
-    const auto left = deadline - now();
-    if (left <= clock::duration::zero())
-        return;
-    // The deadline is absolute on the loop's clock; the timer gets what remains of it, in its
-    // 100 ns units, rounded up so as never to wake early.
-    const long long ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
-    LARGE_INTEGER due;
-    due.QuadPart = -((ns + 99) / 100);
-    DWORD timeout = INFINITE;
-    DWORD count = 1;
-    if (!timer || !SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE)) {
-        // No timer: a coarse wait is still better than none.
-        count = 0;
-        timeout = static_cast<DWORD>((ns + 999999) / 1000000);
-    }
-    MsgWaitForMultipleObjectsEx(count, &timer, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-}
-
-ofAppBaseWindow::clock::time_point ofAppWin32Window::now() const {
-    static const long long frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f.QuadPart;
-    }();
-    LARGE_INTEGER counter;
-    QueryPerformanceCounter(&counter);
-    const long long ticks = counter.QuadPart;
-    const std::chrono::nanoseconds since(ticks / frequency * 1000000000 +
-                                         ticks % frequency * 1000000000 / frequency);
-    return clock::time_point(std::chrono::duration_cast<clock::duration>(since));
+    timer.waitForMessages(deadline);
 }
 
 void ofAppWin32Window::swapBuffers() {
@@ -381,18 +267,5 @@ void ofAppWin32Window::setWindowShape(int w, int h) {
 }
 
 void ofAppWin32Window::setVerticalSync(bool on) {
-    // Only an entry point the driver advertises is called, and what it answers changes
-    // nothing: frames keep to their rate either way.
-    using ExtensionsARB = const char*(WINAPI*)(HDC);
-    using ExtensionsEXT = const char*(WINAPI*)();
-    using SwapInterval = BOOL(WINAPI*)(int);
-    const char* extensions = nullptr;
-    if (const auto arb = wglProc<ExtensionsARB>("wglGetExtensionsStringARB"))
-        extensions = arb(dc);
-    else if (const auto ext = wglProc<ExtensionsEXT>("wglGetExtensionsStringEXT"))
-        extensions = ext();
-    if (!ofHasExtension(extensions, "WGL_EXT_swap_control"))
-        return;
-    if (const auto set = wglProc<SwapInterval>("wglSwapIntervalEXT"))
-        set(on ? 1 : 0);
+    win32SetSwapInterval(dc, on);
 }

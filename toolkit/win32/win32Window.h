@@ -5,6 +5,7 @@
 #include "baseWindow.h"
 #include "glRenderer.h"
 #include "win32Keys.h"
+#include "win32Time.h"
 
 struct HWND__;
 struct HDC__;
@@ -19,9 +20,7 @@ class ofAppWin32Window : public ofAppBaseWindow {
     void swapBuffers() override;
     void setWindowShape(int width, int height) override;
     void setVerticalSync(bool on) override;
-    // The performance counter: the standard library's steady clock here is the system time,
-    // which is neither steady nor finer than the scheduler's tick.
-    clock::time_point now() const override;
+    clock::time_point now() const override { return win32Now(); }
     ofRenderer& renderer() override { return gl; }
 
     // The window procedure's way in.
@@ -30,12 +29,11 @@ class ofAppWin32Window : public ofAppBaseWindow {
   private:
     void pointer(unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
     void key(std::uintptr_t wParam, std::intptr_t lParam, bool down);
-    void makeContext();
 
     ofGLRenderer gl;
     HWND__* window = nullptr;
     HDC__* dc = nullptr;
-    void* timer = nullptr;
+    Win32Timer timer;
     // A resize met outside pollEvents waits for the next one, rather than reach the app in
     // the middle of whatever call of its caused it.
     bool polling = false;
