@@ -6,7 +6,7 @@ ofAppLinuxWindow::ofAppLinuxWindow() = default;
 ofAppLinuxWindow::~ofAppLinuxWindow() = default;
 
 void ofAppLinuxWindow::setupOpenGL(int width, int height, int screenMode) {
-    platform = ofConnectWayland();
+    platform = waylandConnect();
     if (!platform)
         platform = std::make_unique<ofAppX11Window>();
     platform->setupOpenGL(width, height, screenMode);

@@ -31,4 +31,4 @@ class ofAppLinuxWindow : public ofAppBaseWindow {
 
 // The Wayland window, connected to the compositor WAYLAND_DISPLAY names; null for X instead.
 // In wayland/, or linux/withoutWayland.cpp where the build has no Wayland.
-std::unique_ptr<ofAppBaseWindow> ofConnectWayland();
+std::unique_ptr<ofAppBaseWindow> waylandConnect();

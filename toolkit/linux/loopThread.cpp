@@ -31,12 +31,12 @@ void checkLeaksBeforeTeardown() {
 // The loop sleeps to each frame's deadline; the kernel's default 50 us of timer slack would be
 // added to every wake-up. Set after the driver started its threads, so it applies to this
 // thread alone.
-void settleLoopThread() {
+void linuxSettleLoopThread() {
     prctl(PR_SET_TIMERSLACK, 1UL);
     std::atexit(checkLeaksBeforeTeardown);
 }
 
-void waitOnSocket(pollfd& socket, std::chrono::steady_clock::time_point deadline) {
+void linuxWaitOnSocket(pollfd& socket, std::chrono::steady_clock::time_point deadline) {
     socket.revents = 0;
     const auto left = deadline - std::chrono::steady_clock::now();
     if (left <= std::chrono::steady_clock::duration::zero())

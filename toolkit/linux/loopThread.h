@@ -8,8 +8,8 @@
 
 // Once the driver has started its threads: timer slack for this thread alone, and the leak
 // check at process end before the driver tears itself down.
-void settleLoopThread();
+void linuxSettleLoopThread();
 
 // Waits until the socket is ready for socket.events, the deadline passes or a request to end
 // comes; socket.revents says which. A deadline already passed returns at once, revents 0.
-void waitOnSocket(pollfd& socket, std::chrono::steady_clock::time_point deadline);
+void linuxWaitOnSocket(pollfd& socket, std::chrono::steady_clock::time_point deadline);

@@ -241,7 +241,7 @@ void WaylandDisplay::wait(clock::time_point deadline) {
         events |= POLLOUT;
     }
     pollfd socket{wl_display_get_fd(display), events, 0};
-    waitOnSocket(socket, deadline);
+    linuxWaitOnSocket(socket, deadline);
     if (socket.revents & (POLLIN | POLLERR | POLLHUP)) {
         if (wl_display_read_events(display) < 0)
             failed();

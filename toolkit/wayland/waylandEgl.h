@@ -4,8 +4,8 @@ struct wl_display;
 struct wl_egl_window;
 struct wl_surface;
 
-// Desktop OpenGL on a Wayland surface through EGL, so that it draws as the X window does:
-// eight bits a channel and opaque, and swaps that never wait for the compositor.
+// Desktop OpenGL on a Wayland surface through EGL: eight bits a channel and opaque, and swaps
+// that never wait for the compositor.
 class WaylandEgl {
   public:
     WaylandEgl() = default;

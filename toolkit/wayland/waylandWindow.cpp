@@ -77,7 +77,7 @@ libdecor_frame_interface decorFrameInterface = [] {
 
 } // namespace
 
-std::unique_ptr<ofAppBaseWindow> ofConnectWayland() {
+std::unique_ptr<ofAppBaseWindow> waylandConnect() {
     std::unique_ptr<WaylandDisplay> display = WaylandDisplay::connect();
     if (!display)
         return nullptr;
@@ -188,10 +188,10 @@ void ofAppWaylandWindow::setupOpenGL(int w, int h, int screenMode) {
     openToplevel(screenMode != OF_WINDOW);
     applyGeometry();
     openGL();
-    settleLoopThread();
+    linuxSettleLoopThread();
 }
 
-// The title is left empty, as on X: compositors and task bars name the window by its app id,
+// The title is left empty: compositors and task bars name the window by its app id,
 // the program's name.
 void ofAppWaylandWindow::openToplevel(bool fullScreen) {
     if (display->decorationManager) {

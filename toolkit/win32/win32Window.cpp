@@ -57,11 +57,11 @@ unsigned keyIndex(LPARAM lParam) {
 } // namespace
 
 void ofAppWin32Window::setupOpenGL(int w, int h, int screenMode) {
-    // Press lines are the same bytes as on Linux, "\n" alone, to a console, a pipe or a file.
+    // Press lines end in "\n" alone, to a console, a pipe or a file.
     _setmode(_fileno(stdout), _O_BINARY);
 
-    // Sizes are in the screen's pixels, as on Linux, rather than scaled up by Windows on a
-    // screen set to a larger text size.
+    // Sizes are in the screen's pixels rather than scaled up by Windows on a screen set to a
+    // larger text size.
     SetProcessDPIAware();
 
     instance = this;
@@ -158,7 +158,7 @@ bool ofAppWin32Window::handle(HWND__* hwnd, unsigned message, std::uintptr_t wPa
             ofEndAtOnce();
         return true;
     case WM_SIZE:
-        // Minimised, the window is hidden, not resized, as on Linux.
+        // Minimised, the window is hidden, not resized.
         if (wParam == SIZE_MINIMIZED)
             return true;
         if (polling) {

@@ -133,7 +133,7 @@ void ofAppX11Window::setupOpenGL(int w, int h, int screenMode) {
     if (!display)
         ofFail("no OpenGL context could be made current on the X display");
     setClassHint(display, glXGetCurrentDrawable());
-    settleLoopThread();
+    linuxSettleLoopThread();
 
     ofStoreWindowSize(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
 
@@ -159,7 +159,7 @@ void ofAppX11Window::waitEvents(clock::time_point deadline) {
     if (XPending(display) > 0)
         return;
     pollfd connection{ConnectionNumber(display), POLLIN, 0};
-    waitOnSocket(connection, deadline);
+    linuxWaitOnSocket(connection, deadline);
 }
 
 void ofAppX11Window::swapBuffers() {
