@@ -29,7 +29,7 @@ class NullRenderer : public ofRenderer {
 // pending, as a frame does while the pointer moves.
 class NullWindow : public ofAppBaseWindow {
   public:
-    void setupOpenGL(int, int, int) override {}
+    void setupOpenGL(int width, int height, int) override { ofStoreWindowSize(width, height); }
     void pollEvents() override {
         fakeNow += std::chrono::milliseconds(20);
         ++moves;
@@ -39,8 +39,6 @@ class NullWindow : public ofAppBaseWindow {
     void swapBuffers() override {}
     void setWindowShape(int, int) override {}
     void setVerticalSync(bool) override {}
-    int getWidth() const override { return 200; }
-    int getHeight() const override { return 200; }
     clock::time_point now() const override { return fakeNow; }
     ofRenderer& renderer() override { return null; }
 
@@ -56,6 +54,8 @@ class SharedGlutWindow : public ofAppGlutWindow {
     void setupOpenGL(int width, int height, int mode) override {
         if (!open)
             ofAppGlutWindow::setupOpenGL(width, height, mode);
+        else
+            ofStoreWindowSize(width, height);
         open = true;
     }
     void swapBuffers() override {
@@ -133,7 +133,7 @@ void chainDrawGl(benchmark::State& state) {
     startOn(glutWindow);
     ofBaseApp& app = *ofGetAppPtr();
     for (auto _ : state) {
-        glutWindow.renderer().beginFrame(200, 200, glutWindow.style.background);
+        glutWindow.renderer().beginFrame(200, 200, ofGetStyle().background);
         app.draw();
         glFinish();
     }

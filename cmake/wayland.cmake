@@ -1,6 +1,7 @@
 # The native Wayland window beside the X one, in the same program, when pkg-config finds
 # everything it needs; otherwise one line says what is missing and the program runs on X alone.
-# Sets SPRINGCHAIN_WAYLAND and adds the Wayland sources to the toolkit when built.
+# Sets SPRINGCHAIN_WAYLAND and adds the Wayland sources to the toolkit when built; adds
+# linux/withoutWayland.cpp when not.
 
 set(SPRINGCHAIN_WAYLAND OFF)
 set(_waylandModules wayland-client wayland-egl wayland-cursor egl xkbcommon wayland-scanner
@@ -21,6 +22,7 @@ endif()
 if(_waylandMissing)
   list(JOIN _waylandMissing ", " _missing)
   message(STATUS "Wayland platform not built, for want of ${_missing} (scripts/install-deps.sh build installs them): X only")
+  target_sources(toolkit PRIVATE toolkit/linux/withoutWayland.cpp)
   return()
 endif()
 
@@ -48,10 +50,10 @@ endforeach()
 # Tables only, nothing to check at run time; and the sanitizers' runtime is the C++ compiler's.
 set_source_files_properties(${_protocolSources} PROPERTIES COMPILE_OPTIONS -fno-sanitize=all)
 
-target_sources(toolkit PRIVATE ${_protocolSources} toolkit/wayland/waylandKeys.cpp
+target_sources(toolkit PRIVATE ${_protocolSources} toolkit/wayland/waylandDisplay.cpp
+                               toolkit/wayland/waylandEgl.cpp toolkit/wayland/waylandKeys.cpp
                                toolkit/wayland/waylandOutputs.cpp toolkit/wayland/waylandSeat.cpp
                                toolkit/wayland/waylandWindow.cpp)
 target_include_directories(toolkit PRIVATE ${_generated})
-target_compile_definitions(toolkit PRIVATE SPRINGCHAIN_WAYLAND)
 target_link_libraries(toolkit PRIVATE PkgConfig::WAYLAND)
 set(SPRINGCHAIN_WAYLAND ON)

@@ -6,10 +6,7 @@
 
 namespace {
 
-ofStyle* style() {
-    ofAppBaseWindow* win = ofGetWindowPtr();
-    return win ? &win->style : nullptr;
-}
+ofStyle style;
 
 unsigned char channel(int value) {
     return static_cast<unsigned char>(value < 0 ? 0 : value > 255 ? 255 : value);
@@ -23,7 +20,21 @@ void buildUnitCircle(ofStyle& s) {
                                                 static_cast<float>(std::sin(i * step))};
 }
 
+void setSmoothing(bool on) {
+    style.smoothing = on;
+    if (ofRenderer* renderer = ofGetRenderer())
+        renderer->setSmoothing(on);
+}
+
 } // namespace
+
+const ofStyle& ofGetStyle() {
+    return style;
+}
+
+void ofSetStyle(const ofStyle& s) {
+    style = s;
+}
 
 ofColor ofHexToColor(int hex) {
     return {static_cast<unsigned char>((hex >> 16) & 0xff),
@@ -40,35 +51,23 @@ void ofEllipseVertices(std::vector<ofPoint>& out, const std::vector<ofPoint>& un
 }
 
 void ofBackground(int r, int g, int b) {
-    if (ofStyle* s = style())
-        s->background = {channel(r), channel(g), channel(b), 255};
+    style.background = {channel(r), channel(g), channel(b), 255};
 }
 
 void ofSetColor(int r, int g, int b, int a) {
-    if (ofStyle* s = style())
-        s->color = {channel(r), channel(g), channel(b), channel(a)};
+    style.color = {channel(r), channel(g), channel(b), channel(a)};
 }
 
 void ofSetHexColor(int hex) {
-    if (ofStyle* s = style())
-        s->color = ofHexToColor(hex);
+    style.color = ofHexToColor(hex);
 }
 
 void ofFill() {
-    if (ofStyle* s = style())
-        s->fill = true;
+    style.fill = true;
 }
 
 void ofNoFill() {
-    if (ofStyle* s = style())
-        s->fill = false;
-}
-
-static void setSmoothing(bool on) {
-    if (ofAppBaseWindow* win = ofGetWindowPtr()) {
-        win->style.smoothing = on;
-        win->renderer().setSmoothing(on);
-    }
+    style.fill = false;
 }
 
 void ofEnableSmoothing() {
@@ -79,25 +78,22 @@ void ofDisableSmoothing() {
 }
 
 void ofSetCircleResolution(int resolution) {
-    if (ofStyle* s = style()) {
-        // Fewer than three vertices enclose nothing.
-        s->circleResolution = resolution < 3 ? 3 : resolution;
-        s->unitCircle.clear();
-    }
+    // Fewer than three vertices enclose nothing.
+    style.circleResolution = resolution < 3 ? 3 : resolution;
+    style.unitCircle.clear();
 }
 
 void ofEllipse(float x, float y, float width, float height) {
-    ofAppBaseWindow* win = ofGetWindowPtr();
-    if (!win)
+    ofRenderer* renderer = ofGetRenderer();
+    if (!renderer)
         return;
-    ofStyle& s = win->style;
-    if (s.unitCircle.empty())
-        buildUnitCircle(s);
-    ofEllipseVertices(s.scratch, s.unitCircle, x, y, width, height);
-    win->renderer().drawPolygon(s.scratch, s.color, s.fill);
+    if (style.unitCircle.empty())
+        buildUnitCircle(style);
+    ofEllipseVertices(style.scratch, style.unitCircle, x, y, width, height);
+    renderer->drawPolygon(style.scratch, style.color, style.fill);
 }
 
 void ofLine(float x1, float y1, float x2, float y2) {
-    if (ofAppBaseWindow* win = ofGetWindowPtr())
-        win->renderer().drawLine({x1, y1}, {x2, y2}, win->style.color);
+    if (ofRenderer* renderer = ofGetRenderer())
+        renderer->drawLine({x1, y1}, {x2, y2}, style.color);
 }

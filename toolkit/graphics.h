@@ -23,7 +23,7 @@ class ofRenderer {
     virtual void drawLine(ofPoint from, ofPoint to, ofColor color) = 0;
 };
 
-// Drawing state of the current window.
+// The drawing state, graphics.cpp's own; each window opened starts from the default.
 struct ofStyle {
     ofColor color{255, 255, 255, 255};
     ofColor background{200, 200, 200, 255};
@@ -33,6 +33,9 @@ struct ofStyle {
     std::vector<ofPoint> unitCircle; // circleResolution points, the first at angle 0
     std::vector<ofPoint> scratch;    // reused for each shape's vertices
 };
+
+const ofStyle& ofGetStyle();
+void ofSetStyle(const ofStyle& style);
 
 ofColor ofHexToColor(int hex);
 // The ellipse as a polygon with one vertex per unit-circle point, the first at angle 0.

@@ -5,12 +5,14 @@
 
 namespace {
 
+// The button pressed last, which a drag names.
+int heldButton = 0;
+
 // The app to hand a pointer event to, with its position recorded; null when the event is
 // to be dropped.
 ofBaseApp* pointerTarget(int x, int y) {
-    const ofAppBaseWindow* win = ofGetWindowPtr();
     ofBaseApp* app = ofGetAppPtr();
-    if (!win || !app || win->frameNum == 0)
+    if (!app || ofGetFrameNum() == 0)
         return nullptr;
     app->mouseX = x;
     app->mouseY = y;
@@ -26,13 +28,12 @@ void ofNotifyMouseMoved(int x, int y) {
 
 void ofNotifyMouseDragged(int x, int y) {
     if (ofBaseApp* app = pointerTarget(x, y))
-        app->mouseDragged(x, y, ofGetWindowPtr()->heldButton);
+        app->mouseDragged(x, y, heldButton);
 }
 
 void ofNotifyMousePressed(int x, int y, int button) {
     // Remembered even when dropped: a drag that follows still names its button.
-    if (ofAppBaseWindow* win = ofGetWindowPtr())
-        win->heldButton = button;
+    heldButton = button;
     if (ofBaseApp* app = pointerTarget(x, y))
         app->mousePressed(x, y, button);
 }
@@ -41,6 +42,13 @@ void ofNotifyMouseReleased(int x, int y, int button) {
     if (ofBaseApp* app = pointerTarget(x, y)) {
         app->mouseReleased(x, y, button);
         app->mouseReleased();
+    }
+}
+
+void ofNotifyWheel(int x, int y, int button, int notches) {
+    for (int i = 0; i < notches; ++i) {
+        ofNotifyMousePressed(x, y, button);
+        ofNotifyMouseReleased(x, y, button);
     }
 }
 
@@ -57,6 +65,7 @@ void ofNotifyKeyReleased(int key) {
 }
 
 void ofNotifyWindowResized(int width, int height) {
+    ofStoreWindowSize(width, height);
     if (ofBaseApp* app = ofGetAppPtr())
         app->windowResized(width, height);
 }

@@ -4,13 +4,22 @@
 constexpr int OF_KEY_ESC = 27;
 constexpr int OF_KEY_SPECIAL = 256; // plus the window system's code for the key
 
+// The buttons a wheel's notches are delivered as, as freeglut numbers them.
+constexpr int OF_MOUSE_WHEEL_UP = 3;
+constexpr int OF_MOUSE_WHEEL_DOWN = 4;
+constexpr int OF_MOUSE_WHEEL_LEFT = 5;
+constexpr int OF_MOUSE_WHEEL_RIGHT = 6;
+
 // Entry points through which a window hands its input to the current app.
 // Pointer events before the first frame has been drawn are dropped.
 void ofNotifyMouseMoved(int x, int y);
 void ofNotifyMouseDragged(int x, int y);
 void ofNotifyMousePressed(int x, int y, int button);
 void ofNotifyMouseReleased(int x, int y, int button);
+// Notches of a wheel, each a press and a release of its OF_MOUSE_WHEEL button.
+void ofNotifyWheel(int x, int y, int button, int notches);
 void ofNotifyKeyPressed(int key);
 void ofNotifyKeyReleased(int key);
+// Stores the window's new size, then tells the app.
 void ofNotifyWindowResized(int width, int height);
 void ofNotifyWindowClosed();

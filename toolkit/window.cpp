@@ -5,12 +5,24 @@
 #include <memory>
 
 #include "app.h"
-#include "ending.h"
+#include "fault.h"
+#include "process.h"
 
 namespace {
 
 ofAppBaseWindow* currentWindow = nullptr;
 std::unique_ptr<ofBaseApp> currentApp;
+ofWindowState state;
+
+// Draws nothing: what the app's exit draws with once the display has gone, so that it makes no
+// call through the broken connection.
+class LostRenderer : public ofRenderer {
+  public:
+    void beginFrame(int, int, ofColor) override {}
+    void setSmoothing(bool) override {}
+    void drawPolygon(const std::vector<ofPoint>&, ofColor, bool) override {}
+    void drawLine(ofPoint, ofPoint, ofColor) override {}
+} lostRenderer;
 
 ofAppBaseWindow& window() {
     if (!currentWindow) {
@@ -20,10 +32,17 @@ ofAppBaseWindow& window() {
     return *currentWindow;
 }
 
+// The window, while its display is there to call.
+ofAppBaseWindow* liveWindow() {
+    return ofDisplayLost() ? nullptr : currentWindow;
+}
+
 } // namespace
 
 void ofSetupOpenGL(ofAppBaseWindow* win, int width, int height, int screenMode) {
     currentWindow = win;
+    state = {};
+    ofSetStyle({});
     win->setupOpenGL(width, height, screenMode);
 }
 
@@ -31,11 +50,8 @@ void ofRunApp(ofBaseApp* app) {
     ofCatchEndingRequests();
     ofStartApp(app);
     window().runLoop(ofLoopOnce);
-    if (ofEndingRequested()) {
-        ofExitApp();
-        std::fflush(nullptr);
-        ofEndAsRequested();
-    }
+    if (ofEndingRequested())
+        ofEndAtOnce();
     std::exit(0);
 }
 
@@ -44,6 +60,16 @@ ofAppBaseWindow* ofGetWindowPtr() {
 }
 ofBaseApp* ofGetAppPtr() {
     return currentApp.get();
+}
+
+ofRenderer* ofGetRenderer() {
+    if (!currentWindow)
+        return nullptr;
+    return ofDisplayLost() ? &lostRenderer : &currentWindow->renderer();
+}
+
+ofWindowState& ofGetWindowState() {
+    return state;
 }
 
 void ofStartApp(ofBaseApp* app) {
@@ -56,30 +82,34 @@ void ofStartApp(ofBaseApp* app) {
     app->update();
 }
 
+bool ofLoopEnding() {
+    return state.exitRequested || ofEndingRequested();
+}
+
 bool ofLoopOnce() {
     ofAppBaseWindow& win = window();
     win.pollEvents();
-    if (win.exitRequested || ofEndingRequested())
+    if (ofLoopEnding())
         return false;
-    if (win.pacer.isDue(win.now())) {
+    if (state.pacer.isDue(win.now())) {
         ofDrawFrame();
     } else {
-        win.waitEvents(win.pacer.deadline());
+        win.waitEvents(state.pacer.deadline());
     }
-    return !win.exitRequested && !ofEndingRequested();
+    return !ofLoopEnding();
 }
 
 void ofDrawFrame() {
     ofAppBaseWindow& win = window();
-    win.pacer.frameBegun(win.now());
+    state.pacer.frameBegun(win.now());
     if (currentApp)
         currentApp->update();
-    win.renderer().beginFrame(win.getWidth(), win.getHeight(), win.style.background);
+    ofGetRenderer()->beginFrame(state.width, state.height, ofGetStyle().background);
     if (currentApp)
         currentApp->draw();
     win.swapBuffers();
-    ++win.frameNum;
-    win.pacer.frameEnded(win.now());
+    ++state.frameNum;
+    state.pacer.frameEnded(win.now());
 }
 
 void ofExitApp() {
@@ -89,33 +119,40 @@ void ofExitApp() {
         app->exit();
 }
 
+void ofEndLoop() {
+    ofExitApp();
+}
+
+void ofStoreWindowSize(int width, int height) {
+    state.width = width;
+    state.height = height;
+}
+
 void ofSetWindowShape(int width, int height) {
-    if (currentWindow)
-        currentWindow->setWindowShape(width, height);
+    if (ofAppBaseWindow* win = liveWindow())
+        win->setWindowShape(width, height);
 }
 
 int ofGetWidth() {
-    return currentWindow ? currentWindow->getWidth() : 0;
+    return state.width;
 }
 int ofGetHeight() {
-    return currentWindow ? currentWindow->getHeight() : 0;
+    return state.height;
 }
 
 void ofSetFrameRate(int fps) {
-    if (currentWindow)
-        currentWindow->pacer.setTargetRate(fps);
+    state.pacer.setTargetRate(fps);
 }
 
 void ofSetVerticalSync(bool on) {
-    if (currentWindow)
-        currentWindow->setVerticalSync(on);
+    if (ofAppBaseWindow* win = liveWindow())
+        win->setVerticalSync(on);
 }
 
 unsigned long ofGetFrameNum() {
-    return currentWindow ? currentWindow->frameNum : 0;
+    return state.frameNum;
 }
 
 void ofExit() {
-    if (currentWindow)
-        currentWindow->exitRequested = true;
+    state.exitRequested = true;
 }

@@ -1,49 +1,19 @@
 #pragma once
 
-#include <chrono>
-
-#include "graphics.h"
+#include "baseWindow.h"
 #include "pacing.h"
 
 class ofBaseApp;
 
 enum ofWindowMode { OF_WINDOW = 0, OF_FULLSCREEN = 1, OF_GAME_MODE = 2 };
 
-// The seam to the window system: the Wayland or the GLUT window on Linux, the Win32 one on
-// Windows, a canvas in the browser; a test window can stand in. The data below the virtuals is the
-// loop's state for this window.
-class ofAppBaseWindow {
-  public:
-    using clock = std::chrono::steady_clock;
-
-    virtual ~ofAppBaseWindow() = default;
-
-    // Opens the window and its GL context, or ends the process with a message on stderr.
-    virtual void setupOpenGL(int width, int height, int screenMode) = 0;
-    // Delivers every event already pending, without blocking.
-    virtual void pollEvents() = 0;
-    // Blocks until an event is pending or the deadline has passed.
-    virtual void waitEvents(clock::time_point deadline) = 0;
-    virtual void swapBuffers() = 0;
-    virtual void setWindowShape(int width, int height) = 0;
-    virtual void setVerticalSync(bool on) = 0;
-    virtual int getWidth() const = 0;
-    virtual int getHeight() const = 0;
-    // The clock the loop paces frames by, and waitEvents' deadlines are on.
-    virtual clock::time_point now() const { return clock::now(); }
-    virtual ofRenderer& renderer() = 0;
-    // Runs the loop's turns until one returns false. A browser owns its page's loop, so its
-    // window hands the turns to it instead and never returns.
-    virtual void runLoop(bool (*turn)()) {
-        while (turn()) {
-        }
-    }
-
+// The state the core keeps for the window that is open, afresh for each ofSetupOpenGL.
+struct ofWindowState {
     ofFramePacer pacer;
-    ofStyle style;
     unsigned long frameNum = 0;
-    int heldButton = 0;
     bool exitRequested = false;
+    int width = 0;
+    int height = 0;
 };
 
 void ofSetupOpenGL(ofAppBaseWindow* window, int width, int height, int screenMode);
@@ -56,6 +26,10 @@ void ofSetupOpenGL(ofAppBaseWindow* window, int width, int height, int screenMod
 
 ofAppBaseWindow* ofGetWindowPtr();
 ofBaseApp* ofGetAppPtr();
+// What the app draws with now: nothing without a window, nor once its display is lost.
+ofRenderer* ofGetRenderer();
+// For loop drivers and their tests to read; platforms change it only through the seam's calls.
+ofWindowState& ofGetWindowState();
 
 void ofSetWindowShape(int width, int height);
 int ofGetWidth();

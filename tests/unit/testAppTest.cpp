@@ -49,14 +49,14 @@ TEST_F(TestAppTest, SetupShapesTheWindowAndTheDrawingState) {
         EXPECT_EQ(body->mass, 2.0f);
         EXPECT_EQ(body->gravity, 6.0f);
     }
-    EXPECT_EQ(window.getWidth(), 200);
-    EXPECT_EQ(window.getHeight(), 200);
-    EXPECT_EQ(window.style.background, kBlack);
-    EXPECT_EQ(window.style.circleResolution, 50);
-    EXPECT_TRUE(window.style.smoothing);
+    EXPECT_EQ(ofGetWidth(), 200);
+    EXPECT_EQ(ofGetHeight(), 200);
+    EXPECT_EQ(ofGetStyle().background, kBlack);
+    EXPECT_EQ(ofGetStyle().circleResolution, 50);
+    EXPECT_TRUE(ofGetStyle().smoothing);
     EXPECT_TRUE(window.verticalSync);
-    EXPECT_EQ(window.pacer.getTargetRate(), 50);
-    EXPECT_EQ(window.frameNum, 0u);
+    EXPECT_EQ(ofGetWindowState().pacer.getTargetRate(), 50);
+    EXPECT_EQ(ofGetFrameNum(), 0u);
 }
 
 TEST_F(TestAppTest, FirstFrameIsClearedBlackAndLaterOnesGrey) {

@@ -68,6 +68,7 @@ class TestWindow : public ofAppBaseWindow {
         width = w;
         height = h;
         screenMode = mode;
+        ofStoreWindowSize(w, h);
     }
     void pollEvents() override {
         std::vector<std::function<void()>> pending;
@@ -83,10 +84,9 @@ class TestWindow : public ofAppBaseWindow {
     void setWindowShape(int w, int h) override {
         width = w;
         height = h;
+        ofStoreWindowSize(w, h);
     }
     void setVerticalSync(bool on) override { verticalSync = on; }
-    int getWidth() const override { return width; }
-    int getHeight() const override { return height; }
     clock::time_point now() const override { return fakeNow; }
     ofRenderer& renderer() override { return recorder; }
 
@@ -94,8 +94,8 @@ class TestWindow : public ofAppBaseWindow {
 
     // Turns the loop until `count` more frames have been drawn.
     void runFrames(int count) {
-        const unsigned long target = frameNum + static_cast<unsigned long>(count);
-        while (frameNum < target && ofLoopOnce()) {
+        const unsigned long target = ofGetFrameNum() + static_cast<unsigned long>(count);
+        while (ofGetFrameNum() < target && ofLoopOnce()) {
         }
     }
 

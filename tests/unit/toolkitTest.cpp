@@ -162,12 +162,12 @@ TEST_F(ToolkitTest, KeysAndResizesAreDeliveredEvenBeforeTheFirstFrame) {
 TEST_F(ToolkitTest, EscapeOrClosingEndsTheLoopBeforeAnotherFrame) {
     for (const auto& ending :
          {+[] { ofNotifyKeyPressed(OF_KEY_ESC); }, +[] { ofNotifyWindowClosed(); }}) {
-        window.exitRequested = false;
+        ofGetWindowState().exitRequested = false;
         window.runFrames(1);
-        const unsigned long frames = window.frameNum;
+        const unsigned long frames = ofGetFrameNum();
         window.post(ending);
         EXPECT_FALSE(ofLoopOnce());
-        EXPECT_EQ(window.frameNum, frames);
+        EXPECT_EQ(ofGetFrameNum(), frames);
     }
     EXPECT_NE(log.find("key27 "), std::string::npos);
 }

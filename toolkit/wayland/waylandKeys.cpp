@@ -135,6 +135,6 @@ void WaylandWheel::reset() {
 // Wayland's axes grow downward and rightward: a wheel turned toward the user scrolls down.
 int waylandWheelButton(int axis, int notch) {
     if (axis == axisHorizontal)
-        return notch > 0 ? 6 : 5;
-    return notch > 0 ? 4 : 3;
+        return notch > 0 ? OF_MOUSE_WHEEL_RIGHT : OF_MOUSE_WHEEL_LEFT;
+    return notch > 0 ? OF_MOUSE_WHEEL_DOWN : OF_MOUSE_WHEEL_UP;
 }

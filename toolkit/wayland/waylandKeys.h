@@ -37,7 +37,7 @@ int waylandButtonFor(uint32_t code);
 bool waylandButtonDrags(int button);
 
 // Wheel notches on one axis, as freeglut delivers them on X: each one a press and a release
-// of a button, 3 up, 4 down, 5 left, 6 right. A pointer frame may carry a continuous value, a
+// of its OF_MOUSE_WHEEL button (input.h). A pointer frame may carry a continuous value, a
 // discrete count (wl_pointer 5 to 7) and a value in 120ths of a notch (8 on); the most exact
 // one it carries counts. Fractions of a notch, from smooth wheels and touchpads, add up until
 // they make one.

@@ -262,12 +262,8 @@ void WaylandSeat::onPointerButton(uint32_t code, bool down) {
 }
 
 void WaylandSeat::notifyWheel(int axis) {
-    int notches = wheels[axis].notches();
-    for (; notches != 0; notches += notches > 0 ? -1 : 1) {
-        const int button = waylandWheelButton(axis, notches);
-        ofNotifyMousePressed(x, y, button);
-        ofNotifyMouseReleased(x, y, button);
-    }
+    const int notches = wheels[axis].notches();
+    ofNotifyWheel(x, y, waylandWheelButton(axis, notches), std::abs(notches));
     if (wheelStopped[axis])
         wheels[axis].reset();
     wheelStopped[axis] = false;

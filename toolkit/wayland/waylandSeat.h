@@ -27,8 +27,7 @@ struct WaylandSeatContext {
 };
 
 // One seat of the compositor, with the pointer and keyboard it has at the time: taken when it
-// announces them, let go when it takes them back or goes itself. Hands their events to the app
-// as the X window does.
+// announces them, let go when it takes them back or goes itself. Hands their events to the app.
 class WaylandSeat {
   public:
     using clock = std::chrono::steady_clock;

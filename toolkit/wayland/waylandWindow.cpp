@@ -1,95 +1,31 @@
 #include "waylandWindow.h"
 
-#include <EGL/egl.h>
-#include <EGL/eglext.h>
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstdarg>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <libdecor.h>
-#include <poll.h>
-#include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <wayland-client.h>
-#include <wayland-egl.h>
-#include <xkbcommon/xkbcommon.h>
 
-#include "ending.h"
+#include "fault.h"
 #include "fractional-scale-v1-client.h"
 #include "input.h"
-#include "posix/fault.h"
-#include "posix/loopThread.h"
+#include "linux/linuxWindow.h"
+#include "linux/loopThread.h"
+#include "process.h"
+#include "rasteriserThreads.h"
 #include "viewporter-client.h"
+#include "window.h"
 #include "xdg-decoration-unstable-v1-client.h"
 #include "xdg-shell-client.h"
 
 namespace {
 
-// The fault paths below are reached from anywhere, without a window at hand.
-wl_display* connection = nullptr;
-
-// libwayland's own reports of what went wrong, which the one line below says instead.
-void quietLog(const char*, va_list) {}
-
-// Set once the connection has broken: from then on the window makes no Wayland, EGL or GL call.
-bool connectionLost = false;
-
-// The connection broke, or the compositor refused a request and closed it. Exit handling at
-// process end would tear down EGL through the dead connection, so the app's exit runs here and
-// the process ends at once, as on X.
-[[noreturn]] void connectionFailed() {
-    connectionLost = true;
-    const int error = connection ? wl_display_get_error(connection) : 0;
-    if (error == EPROTO) {
-        const wl_interface* interface = nullptr;
-        uint32_t id = 0;
-        const uint32_t code = wl_display_get_protocol_error(connection, &interface, &id);
-        std::fprintf(stderr, "%s: the Wayland compositor refused a request: %s error %u\n",
-                     faultProgramName(), interface ? interface->name : "unknown", code);
-    } else {
-        std::fprintf(stderr, "%s: lost the connection to the Wayland compositor\n",
-                     faultProgramName());
-    }
-    ofExitApp();
-    std::fflush(stdout);
-    _exit(1);
-}
-
 ofAppWaylandWindow& windowOf(void* data) {
     return *static_cast<ofAppWaylandWindow*>(data);
 }
 
-const wl_registry_listener registryListener = {
-    [](void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version) {
-        windowOf(data).onGlobal(registry, name, interface, version);
-    },
-    [](void* data, wl_registry*, uint32_t name) { windowOf(data).onGlobalRemove(name); },
-};
-
-const wl_output_listener outputListener = {
-    [](void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*, const char*,
-       int32_t) {},
-    [](void*, wl_output*, uint32_t, int32_t, int32_t, int32_t) {},
-    [](void*, wl_output*) {},
-    [](void* data, wl_output* output, int32_t scale) {
-        windowOf(data).onOutputScale(output, scale);
-    },
-    [](void*, wl_output*, const char*) {},
-    [](void*, wl_output*, const char*) {},
-};
-
 const wl_surface_listener surfaceListener = {
     [](void* data, wl_surface*, wl_output* output) { windowOf(data).onSurfaceEnter(output); },
     [](void* data, wl_surface*, wl_output* output) { windowOf(data).onSurfaceLeave(output); },
-};
-
-// The compositor pings to learn whether a client still answers.
-const xdg_wm_base_listener wmBaseListener = {
-    [](void*, xdg_wm_base* base, uint32_t serial) { xdg_wm_base_pong(base, serial); },
 };
 
 const xdg_surface_listener xdgSurfaceListener = {
@@ -123,7 +59,7 @@ const wl_callback_listener syncListener = {
 libdecor_interface decorInterface = [] {
     libdecor_interface table{};
     table.error = [](libdecor*, libdecor_error, const char* message) {
-        faultFail("the window's decorations cannot be made: %s", message);
+        ofFail("the window's decorations cannot be made: %s", message);
     };
     return table;
 }();
@@ -139,71 +75,22 @@ libdecor_frame_interface decorFrameInterface = [] {
     return table;
 }();
 
-// EGL's error for the message, as X's messages name GLX's.
-const char* eglErrorName() {
-    switch (eglGetError()) {
-    case EGL_NOT_INITIALIZED:
-        return "EGL_NOT_INITIALIZED";
-    case EGL_BAD_ALLOC:
-        return "EGL_BAD_ALLOC";
-    case EGL_BAD_CONFIG:
-        return "EGL_BAD_CONFIG";
-    case EGL_BAD_MATCH:
-        return "EGL_BAD_MATCH";
-    case EGL_BAD_DISPLAY:
-        return "EGL_BAD_DISPLAY";
-    case EGL_BAD_NATIVE_WINDOW:
-        return "EGL_BAD_NATIVE_WINDOW";
-    case EGL_BAD_PARAMETER:
-        return "EGL_BAD_PARAMETER";
-    default:
-        return "no EGL error given";
-    }
-}
-
 } // namespace
 
-std::unique_ptr<ofAppWaylandWindow> ofAppWaylandWindow::connect() {
-    const char* name = std::getenv("WAYLAND_DISPLAY");
-    if (name && !*name)
-        return nullptr;
-    std::string socket = name ? name : "wayland-0";
-    if (socket[0] != '/') {
-        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-        if (!runtime || !*runtime)
-            return nullptr;
-        socket = std::string(runtime) + "/" + socket;
-    }
-    struct stat status {};
-    if (stat(socket.c_str(), &status) != 0 || !S_ISSOCK(status.st_mode))
-        return nullptr;
-    wl_log_set_handler_client(quietLog);
-    wl_display* display = wl_display_connect(name);
+std::unique_ptr<ofAppBaseWindow> waylandConnect() {
+    std::unique_ptr<WaylandDisplay> display = WaylandDisplay::connect();
     if (!display)
-        faultFail("cannot connect to the Wayland compositor at %s (%s)", socket.c_str(),
-                  std::strerror(errno));
-    return std::make_unique<ofAppWaylandWindow>(display);
+        return nullptr;
+    return std::make_unique<ofAppWaylandWindow>(std::move(display));
 }
 
-ofAppWaylandWindow::ofAppWaylandWindow(wl_display* d) : display(d) {
-    connection = display;
-}
+ofAppWaylandWindow::ofAppWaylandWindow(std::unique_ptr<WaylandDisplay> d) : display(std::move(d)) {}
 
-// The process ends without it, as on X; it is here for a window that is done with early.
+// The process ends without it; it is here for a window that is done with early.
 ofAppWaylandWindow::~ofAppWaylandWindow() {
-    if (connectionLost)
+    if (ofDisplayLost())
         return;
-    if (eglDisplay) {
-        eglMakeCurrent(eglDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-        if (eglSurface)
-            eglDestroySurface(eglDisplay, eglSurface);
-        if (eglContext)
-            eglDestroyContext(eglDisplay, eglContext);
-        eglTerminate(eglDisplay);
-    }
-    if (eglWindow)
-        wl_egl_window_destroy(eglWindow);
-    seats.clear();
+    egl.close();
     if (frameCallback)
         wl_callback_destroy(frameCallback);
     if (syncCallback)
@@ -224,98 +111,21 @@ ofAppWaylandWindow::~ofAppWaylandWindow() {
         wp_fractional_scale_v1_destroy(fractionalScale);
     if (surface)
         wl_surface_destroy(surface);
-    for (const Output& o : outputList)
-        wl_output_destroy(o.output);
-    if (viewporter)
-        wp_viewporter_destroy(viewporter);
-    if (fractionalScaleManager)
-        wp_fractional_scale_manager_v1_destroy(fractionalScaleManager);
-    if (decorationManager)
-        zxdg_decoration_manager_v1_destroy(decorationManager);
-    if (wmBase)
-        xdg_wm_base_destroy(wmBase);
-    if (shm)
-        wl_shm_destroy(shm);
-    if (compositor)
-        wl_compositor_destroy(compositor);
-    if (registry)
-        wl_registry_destroy(registry);
-    xkb_context_unref(seatContext.xkb);
-    wl_display_disconnect(display);
-    connection = nullptr;
-}
-
-void ofAppWaylandWindow::onGlobal(wl_registry* r, uint32_t name, const char* interface,
-                                  uint32_t version) {
-    const auto bind = [&](const wl_interface* type, uint32_t highest) {
-        return wl_registry_bind(r, name, type, std::min(version, highest));
-    };
-    if (std::strcmp(interface, wl_compositor_interface.name) == 0) {
-        compositor = static_cast<wl_compositor*>(bind(&wl_compositor_interface, 4));
-        // Before the seats: one with a pointer makes its cursor's surface as it is bound.
-        seatContext.compositor = compositor;
-    } else if (std::strcmp(interface, wl_shm_interface.name) == 0) {
-        shm = static_cast<wl_shm*>(bind(&wl_shm_interface, 1));
-    } else if (std::strcmp(interface, xdg_wm_base_interface.name) == 0) {
-        wmBase = static_cast<xdg_wm_base*>(bind(&xdg_wm_base_interface, 1));
-        xdg_wm_base_add_listener(wmBase, &wmBaseListener, this);
-    } else if (std::strcmp(interface, zxdg_decoration_manager_v1_interface.name) == 0) {
-        decorationManager = static_cast<zxdg_decoration_manager_v1*>(
-            bind(&zxdg_decoration_manager_v1_interface, 1));
-    } else if (std::strcmp(interface, wp_fractional_scale_manager_v1_interface.name) == 0) {
-        fractionalScaleManager = static_cast<wp_fractional_scale_manager_v1*>(
-            bind(&wp_fractional_scale_manager_v1_interface, 1));
-    } else if (std::strcmp(interface, wp_viewporter_interface.name) == 0) {
-        viewporter = static_cast<wp_viewporter*>(bind(&wp_viewporter_interface, 1));
-    } else if (std::strcmp(interface, wl_output_interface.name) == 0) {
-        auto* output = static_cast<wl_output*>(bind(&wl_output_interface, 2));
-        wl_output_add_listener(output, &outputListener, this);
-        outputList.push_back({output, name});
-        outputs.add(output);
-    } else if (std::strcmp(interface, wl_seat_interface.name) == 0) {
-        const uint32_t bound = std::min(version, 8u);
-        auto* seat = static_cast<wl_seat*>(wl_registry_bind(r, name, &wl_seat_interface, bound));
-        seats.push_back(std::make_unique<WaylandSeat>(seat, name, bound, seatContext));
-    }
-}
-
-// Seats and outputs come and go while the program runs; the rest it could not do without.
-void ofAppWaylandWindow::onGlobalRemove(uint32_t name) {
-    seats.erase(std::remove_if(seats.begin(), seats.end(),
-                               [name](const auto& seat) { return seat->name() == name; }),
-                seats.end());
-    for (auto it = outputList.begin(); it != outputList.end(); ++it) {
-        if (it->name == name) {
-            outputs.remove(it->output);
-            if (wl_output_get_version(it->output) >= WL_OUTPUT_RELEASE_SINCE_VERSION)
-                wl_output_release(it->output);
-            else
-                wl_output_destroy(it->output);
-            outputList.erase(it);
-            scaleChanged = true;
-            break;
-        }
-    }
-}
-
-void ofAppWaylandWindow::onOutputScale(wl_output* output, int scale) {
-    outputs.setScale(output, scale);
-    scaleChanged = true;
 }
 
 void ofAppWaylandWindow::onSurfaceEnter(wl_output* output) {
-    outputs.enter(output);
-    scaleChanged = true;
+    display->outputs.enter(output);
+    display->scaleChanged = true;
 }
 
 void ofAppWaylandWindow::onSurfaceLeave(wl_output* output) {
-    outputs.leave(output);
-    scaleChanged = true;
+    display->outputs.leave(output);
+    display->scaleChanged = true;
 }
 
 void ofAppWaylandWindow::onPreferredScale(uint32_t scale120) {
     preferredScale120 = scale120;
-    scaleChanged = true;
+    display->scaleChanged = true;
 }
 
 // A size from the compositor (0 leaves it to the window) is the window's from then on, as a
@@ -365,48 +175,34 @@ void ofAppWaylandWindow::onClose() {
 void ofAppWaylandWindow::setupOpenGL(int w, int h, int screenMode) {
     wantedWidth = w;
     wantedHeight = h;
-    seatContext.xkb = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
-    if (!seatContext.xkb)
-        faultFail("xkbcommon cannot make a keyboard context");
-    registry = wl_display_get_registry(display);
-    wl_registry_add_listener(registry, &registryListener, this);
-    // The globals, then what they say of themselves: each output's scale, each seat's devices.
-    if (wl_display_roundtrip(display) < 0 || wl_display_roundtrip(display) < 0)
-        connectionFailed();
-    if (!compositor || !shm)
-        faultFail("the Wayland compositor offers no wl_compositor or wl_shm");
-    if (!wmBase)
-        faultFail("the Wayland compositor offers no xdg-shell (xdg_wm_base)");
-
-    surface = wl_compositor_create_surface(compositor);
+    display->bindGlobals();
+    surface = wl_compositor_create_surface(display->compositor);
     wl_surface_add_listener(surface, &surfaceListener, this);
-    seatContext.compositor = compositor;
-    seatContext.shm = shm;
-    seatContext.surface = surface;
-    if (fractionalScaleManager && viewporter) {
-        fractionalScale =
-            wp_fractional_scale_manager_v1_get_fractional_scale(fractionalScaleManager, surface);
+    display->seatContext.surface = surface;
+    if (display->fractionalScaleManager && display->viewporter) {
+        fractionalScale = wp_fractional_scale_manager_v1_get_fractional_scale(
+            display->fractionalScaleManager, surface);
         wp_fractional_scale_v1_add_listener(fractionalScale, &fractionalScaleListener, this);
-        viewport = wp_viewporter_get_viewport(viewporter, surface);
+        viewport = wp_viewporter_get_viewport(display->viewporter, surface);
     }
     openToplevel(screenMode != OF_WINDOW);
     applyGeometry();
     openGL();
-    settleLoopThread();
+    linuxSettleLoopThread();
 }
 
-// The title is left empty, as on X: compositors and task bars name the window by its app id,
+// The title is left empty: compositors and task bars name the window by its app id,
 // the program's name.
 void ofAppWaylandWindow::openToplevel(bool fullScreen) {
-    if (decorationManager) {
-        xdgSurface = xdg_wm_base_get_xdg_surface(wmBase, surface);
+    if (display->decorationManager) {
+        xdgSurface = xdg_wm_base_get_xdg_surface(display->wmBase, surface);
         xdg_surface_add_listener(xdgSurface, &xdgSurfaceListener, this);
         toplevel = xdg_surface_get_toplevel(xdgSurface);
         xdg_toplevel_add_listener(toplevel, &toplevelListener, this);
-        xdg_toplevel_set_app_id(toplevel, faultProgramName());
+        xdg_toplevel_set_app_id(toplevel, ofProgramName());
         xdg_toplevel_set_title(toplevel, "");
-        decoration =
-            zxdg_decoration_manager_v1_get_toplevel_decoration(decorationManager, toplevel);
+        decoration = zxdg_decoration_manager_v1_get_toplevel_decoration(display->decorationManager,
+                                                                        toplevel);
         zxdg_toplevel_decoration_v1_set_mode(decoration,
                                              ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE);
         if (fullScreen)
@@ -415,13 +211,13 @@ void ofAppWaylandWindow::openToplevel(bool fullScreen) {
     } else {
         // Compositors that leave decorations to their clients (GNOME's, weston) get libdecor's:
         // a title bar with a close button around the same content.
-        decor = libdecor_new(display, &decorInterface);
+        decor = libdecor_new(display->display, &decorInterface);
         if (!decor)
-            faultFail("libdecor cannot be started on the Wayland display");
+            ofFail("libdecor cannot be started on the Wayland display");
         frame = libdecor_decorate(decor, surface, &decorFrameInterface, this);
         if (!frame)
-            faultFail("libdecor cannot decorate the window");
-        libdecor_frame_set_app_id(frame, faultProgramName());
+            ofFail("libdecor cannot decorate the window");
+        libdecor_frame_set_app_id(frame, ofProgramName());
         libdecor_frame_set_title(frame, "");
         if (fullScreen)
             libdecor_frame_set_fullscreen(frame, nullptr);
@@ -429,78 +225,14 @@ void ofAppWaylandWindow::openToplevel(bool fullScreen) {
     }
     // No buffer may be attached before the first configure.
     while (!configured)
-        if (wl_display_dispatch(display) < 0)
-            connectionFailed();
+        if (wl_display_dispatch(display->display) < 0)
+            WaylandDisplay::failed();
 }
 
 void ofAppWaylandWindow::openGL() {
-    const bool setThreads = limitRasteriserThreads();
-    eglDisplay = eglGetPlatformDisplay(EGL_PLATFORM_WAYLAND_KHR, display, nullptr);
-    if (eglDisplay == EGL_NO_DISPLAY)
-        faultFail("no EGL for the Wayland display (is Mesa's libegl-mesa0 installed?)");
-    if (!eglInitialize(eglDisplay, nullptr, nullptr))
-        faultFail("EGL cannot be initialised on the Wayland display (%s)", eglErrorName());
-    if (!eglBindAPI(EGL_OPENGL_API))
-        faultFail("EGL offers no desktop OpenGL on the Wayland display");
-    const EGLint wanted[] = {EGL_SURFACE_TYPE,
-                             EGL_WINDOW_BIT,
-                             EGL_RENDERABLE_TYPE,
-                             EGL_OPENGL_BIT,
-                             EGL_RED_SIZE,
-                             8,
-                             EGL_GREEN_SIZE,
-                             8,
-                             EGL_BLUE_SIZE,
-                             8,
-                             EGL_NONE};
-    EGLint count = 0;
-    if (!eglChooseConfig(eglDisplay, wanted, nullptr, 0, &count) || count == 0)
-        faultFail("EGL has no OpenGL configuration for a window on the Wayland display");
-    std::vector<EGLConfig> configs(static_cast<size_t>(count));
-    eglChooseConfig(eglDisplay, wanted, configs.data(), count, &count);
-    // Eight bits a channel, as the X window's visual has, where Mesa lists ten-bit ones first;
-    // and opaque: blending smooth lines lowers a buffer's alpha, and the compositor would let
-    // the desktop show through their edges.
-    const auto size = [this](EGLConfig c, EGLint attribute) {
-        EGLint value = 0;
-        eglGetConfigAttrib(eglDisplay, c, attribute, &value);
-        return value;
-    };
-    eglConfig = configs[0];
-    for (const EGLConfig c : configs) {
-        if (size(c, EGL_RED_SIZE) == 8 && size(c, EGL_GREEN_SIZE) == 8 &&
-            size(c, EGL_BLUE_SIZE) == 8 && size(c, EGL_ALPHA_SIZE) == 0) {
-            eglConfig = c;
-            break;
-        }
-    }
-    eglContext = eglCreateContext(eglDisplay, eglConfig, EGL_NO_CONTEXT, nullptr);
-    if (eglContext == EGL_NO_CONTEXT)
-        faultFail("no OpenGL context could be made on the Wayland display (%s)", eglErrorName());
-    makeSurface();
-    if (setThreads)
-        restoreRasteriserThreads();
-}
-
-void ofAppWaylandWindow::makeSurface() {
-    if (eglSurface) {
-        eglMakeCurrent(eglDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-        eglDestroySurface(eglDisplay, eglSurface);
-        wl_egl_window_destroy(eglWindow);
-    }
-    eglWindow = wl_egl_window_create(surface, ofScaledPixels(width, pixelScale),
-                                     ofScaledPixels(height, pixelScale));
-    if (!eglWindow)
-        faultFail("no EGL window could be made on the Wayland surface");
-    eglSurface = eglCreatePlatformWindowSurface(eglDisplay, eglConfig, eglWindow, nullptr);
-    if (eglSurface == EGL_NO_SURFACE)
-        faultFail("no EGL surface could be made for the Wayland window (%s)", eglErrorName());
-    if (!eglMakeCurrent(eglDisplay, eglSurface, eglSurface, eglContext))
-        faultFail("no OpenGL context could be made current on the Wayland display (%s)",
-                  eglErrorName());
-    // Never wait in a swap for the compositor: it sends nothing while the window is hidden,
-    // and the loop paces frames itself.
-    eglSwapInterval(eglDisplay, 0);
+    const ofRasteriserThreads threads;
+    egl.open(display->display);
+    egl.makeSurface(surface, ofScaledPixels(width, pixelScale), ofScaledPixels(height, pixelScale));
 }
 
 // The size and scale that frames are drawn at, from what the app asked for and what the
@@ -508,17 +240,15 @@ void ofAppWaylandWindow::makeSurface() {
 // drawing starts, its scale committed with it.
 void ofAppWaylandWindow::applyGeometry() {
     bool rescaled = false;
-    if (scaleChanged || pixelScale == 0) {
-        scaleChanged = false;
-        bufferScale = outputs.scale();
+    if (display->scaleChanged || pixelScale == 0) {
+        display->scaleChanged = false;
+        bufferScale = display->outputs.scale();
         const float scale = viewport && preferredScale120 ? preferredScale120 / 120.f
                                                           : static_cast<float>(bufferScale);
         if (scale != pixelScale) {
             pixelScale = scale;
-            seatContext.cursorScale = viewport ? static_cast<int>(std::ceil(scale)) : bufferScale;
             gl.setPixelScale(pixelScale);
-            for (const auto& seat : seats)
-                seat->rescaleCursor();
+            display->rescaleCursors(viewport ? static_cast<int>(std::ceil(scale)) : bufferScale);
             rescaled = true;
         }
     }
@@ -529,13 +259,14 @@ void ofAppWaylandWindow::applyGeometry() {
         return;
     width = w;
     height = h;
-    if (eglWindow && !swapped) {
+    const int pixelWidth = ofScaledPixels(width, pixelScale);
+    const int pixelHeight = ofScaledPixels(height, pixelScale);
+    if (egl.hasSurface() && !swapped) {
         // Mesa's software driver takes a new size at the next swap, too late for the first
         // frame, which follows the app's setup: until then the surface is made again instead.
-        makeSurface();
-    } else if (eglWindow) {
-        wl_egl_window_resize(eglWindow, ofScaledPixels(width, pixelScale),
-                             ofScaledPixels(height, pixelScale), 0, 0);
+        egl.makeSurface(surface, pixelWidth, pixelHeight);
+    } else if (egl.hasSurface()) {
+        egl.resize(pixelWidth, pixelHeight);
     }
     // With a viewport the buffer's pixels are mapped onto the window's units whatever their
     // number; without, the scale must divide them, as it does.
@@ -553,69 +284,17 @@ void ofAppWaylandWindow::applyGeometry() {
     ofNotifyWindowResized(width, height);
 }
 
-void ofAppWaylandWindow::dispatch() {
-    if (wl_display_dispatch_pending(display) < 0)
-        connectionFailed();
-}
-
-// What the socket holds already, without waiting: a loop that has a frame due at every turn
-// never waits, and would otherwise never read.
-void ofAppWaylandWindow::readAvailable() {
-    while (wl_display_prepare_read(display) != 0)
-        dispatch();
-    pollfd socket{wl_display_get_fd(display), POLLIN, 0};
-    if (poll(&socket, 1, 0) > 0) {
-        if (wl_display_read_events(display) < 0)
-            connectionFailed();
-    } else {
-        wl_display_cancel_read(display);
-    }
-}
-
 void ofAppWaylandWindow::pollEvents() {
-    if (connectionLost)
-        return;
-    dispatch();
-    readAvailable();
-    dispatch();
-    const clock::time_point now = clock::now();
-    for (const auto& seat : seats)
-        seat->repeatKeys(now);
+    display->dispatch();
+    display->readAvailable();
+    display->dispatch();
+    display->repeatKeys(clock::now());
     applyGeometry();
-    if (wl_display_flush(display) < 0 && errno != EAGAIN)
-        connectionFailed();
+    display->flush();
 }
 
 void ofAppWaylandWindow::waitEvents(clock::time_point deadline) {
-    if (connectionLost)
-        return;
-    for (const auto& seat : seats)
-        deadline = std::min(deadline, seat->repeatDeadline());
-    // Events already queued are for the next turn to dispatch.
-    if (wl_display_prepare_read(display) != 0)
-        return;
-    short events = POLLIN;
-    if (wl_display_flush(display) < 0) {
-        if (errno != EAGAIN) {
-            wl_display_cancel_read(display);
-            connectionFailed();
-        }
-        events |= POLLOUT;
-    }
-    pollfd socket{wl_display_get_fd(display), events, 0};
-    waitOnSocket(socket, deadline);
-    if (socket.revents & (POLLIN | POLLERR | POLLHUP)) {
-        if (wl_display_read_events(display) < 0)
-            connectionFailed();
-    } else {
-        wl_display_cancel_read(display);
-    }
-}
-
-ofRenderer& ofAppWaylandWindow::renderer() {
-    if (connectionLost)
-        return faultLostRenderer();
-    return gl;
+    display->wait(deadline);
 }
 
 // Frames are drawn and committed at the loop's rate whether the compositor shows them or not:
@@ -629,22 +308,20 @@ ofRenderer& ofAppWaylandWindow::renderer() {
 // each swap, and answers in order after Mesa's: until it is answered, frames are drawn but not
 // handed over.
 void ofAppWaylandWindow::swapBuffers() {
-    if (connectionLost || syncCallback)
+    if (syncCallback)
         return;
     if (!frameCallback) {
         frameCallback = wl_surface_frame(surface);
         wl_callback_add_listener(frameCallback, &frameListener, this);
     }
-    if (!eglSwapBuffers(eglDisplay, eglSurface) && wl_display_get_error(display) != 0)
-        connectionFailed();
+    if (!egl.swap() && wl_display_get_error(display->display) != 0)
+        WaylandDisplay::failed();
     swapped = true;
-    syncCallback = wl_display_sync(display);
+    syncCallback = wl_display_sync(display->display);
     wl_callback_add_listener(syncCallback, &syncListener, this);
 }
 
 void ofAppWaylandWindow::setWindowShape(int w, int h) {
-    if (connectionLost)
-        return;
     wantedWidth = w;
     wantedHeight = h;
     applyGeometry();

@@ -1,43 +1,30 @@
 #pragma once
 
 #include <memory>
-#include <vector>
 
+#include "baseWindow.h"
 #include "glRenderer.h"
-#include "waylandOutputs.h"
-#include "waylandSeat.h"
-#include "window.h"
+#include "waylandDisplay.h"
+#include "waylandEgl.h"
 
 struct libdecor;
 struct libdecor_configuration;
 struct libdecor_frame;
 struct wl_callback;
-struct wl_display;
-struct wl_egl_window;
 struct wl_output;
-struct wl_registry;
-struct wp_fractional_scale_manager_v1;
+struct wl_surface;
 struct wp_fractional_scale_v1;
 struct wp_viewport;
-struct wp_viewporter;
 struct xdg_surface;
 struct xdg_toplevel;
-struct xdg_wm_base;
-struct zxdg_decoration_manager_v1;
 struct zxdg_toplevel_decoration_v1;
 
-// The Wayland window on Linux: wayland-client and xdg-shell for the window and its input, EGL
-// for desktop OpenGL in it, so that it draws as the X window does. Decorated by the compositor
-// where it offers that, by libdecor where it does not.
+// The Wayland window on Linux: an xdg-shell toplevel on the display's connection, drawn with
+// desktop OpenGL through EGL. Decorated by the compositor where it offers that, by libdecor
+// where it does not.
 class ofAppWaylandWindow : public ofAppBaseWindow {
   public:
-    // Connects to the compositor that WAYLAND_DISPLAY names, or to wayland-0 when it is unset.
-    // Null, for X to be used instead, when there is none to connect to: WAYLAND_DISPLAY is set
-    // but empty, or no socket is where it points. A socket that is there but takes no connection
-    // ends the process with a message.
-    static std::unique_ptr<ofAppWaylandWindow> connect();
-
-    explicit ofAppWaylandWindow(wl_display* display);
+    explicit ofAppWaylandWindow(std::unique_ptr<WaylandDisplay> display);
     ~ofAppWaylandWindow() override;
     ofAppWaylandWindow(const ofAppWaylandWindow&) = delete;
     ofAppWaylandWindow& operator=(const ofAppWaylandWindow&) = delete;
@@ -48,14 +35,9 @@ class ofAppWaylandWindow : public ofAppBaseWindow {
     void swapBuffers() override;
     void setWindowShape(int width, int height) override;
     void setVerticalSync(bool on) override;
-    int getWidth() const override { return width; }
-    int getHeight() const override { return height; }
-    ofRenderer& renderer() override;
+    ofRenderer& renderer() override { return gl; }
 
     // Listener entry points; not for other callers.
-    void onGlobal(wl_registry* registry, uint32_t name, const char* interface, uint32_t version);
-    void onGlobalRemove(uint32_t name);
-    void onOutputScale(wl_output* output, int scale);
     void onSurfaceEnter(wl_output* output);
     void onSurfaceLeave(wl_output* output);
     void onConfigureSize(int width, int height);
@@ -70,28 +52,9 @@ class ofAppWaylandWindow : public ofAppBaseWindow {
   private:
     void openToplevel(bool fullScreen);
     void openGL();
-    void makeSurface();
-    void dispatch();
-    void readAvailable();
     void applyGeometry();
 
-    wl_display* display;
-    wl_registry* registry = nullptr;
-    wl_compositor* compositor = nullptr;
-    wl_shm* shm = nullptr;
-    xdg_wm_base* wmBase = nullptr;
-    zxdg_decoration_manager_v1* decorationManager = nullptr;
-    wp_fractional_scale_manager_v1* fractionalScaleManager = nullptr;
-    wp_viewporter* viewporter = nullptr;
-    struct Output {
-        wl_output* output;
-        uint32_t name;
-    };
-    std::vector<Output> outputList;
-    WaylandOutputs outputs;
-    std::vector<std::unique_ptr<WaylandSeat>> seats;
-    WaylandSeatContext seatContext;
-
+    std::unique_ptr<WaylandDisplay> display;
     wl_surface* surface = nullptr;
     xdg_surface* xdgSurface = nullptr;
     xdg_toplevel* toplevel = nullptr;
@@ -103,12 +66,7 @@ class ofAppWaylandWindow : public ofAppBaseWindow {
     bool configured = false;
     wl_callback* frameCallback = nullptr;
     wl_callback* syncCallback = nullptr;
-
-    wl_egl_window* eglWindow = nullptr;
-    void* eglDisplay = nullptr;
-    void* eglSurface = nullptr;
-    void* eglContext = nullptr;
-    void* eglConfig = nullptr;
+    WaylandEgl egl;
     bool swapped = false;
     ofGLRenderer gl;
 
@@ -122,5 +80,4 @@ class ofAppWaylandWindow : public ofAppBaseWindow {
     int bufferScale = 1;
     uint32_t preferredScale120 = 0;
     float pixelScale = 0;
-    bool scaleChanged = false;
 };

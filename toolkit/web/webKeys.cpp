@@ -117,6 +117,6 @@ int WebWheel::button(double delta, int mode, bool horizontal) {
     rest = 0;
     // A positive delta is the wheel turned toward the user, or tilted right.
     if (horizontal)
-        return positive ? 6 : 5;
-    return positive ? 4 : 3;
+        return positive ? OF_MOUSE_WHEEL_RIGHT : OF_MOUSE_WHEEL_LEFT;
+    return positive ? OF_MOUSE_WHEEL_DOWN : OF_MOUSE_WHEEL_UP;
 }

@@ -12,8 +12,8 @@ int webKeyFor(const char* key, const char* code, bool ctrl);
 // GLUT's number for a PointerEvent button, -1 for one it has no number for.
 int webButtonFor(int domButton);
 
-// Wheel notches as freeglut delivers them on Linux: each one a press and a release of a
-// button, 3 up, 4 down, 5 left, 6 right. Browsers give a notch as 53 or 100 pixels or 3 lines,
+// Wheel notches as freeglut delivers them on Linux: each one a press and a release of an
+// OF_MOUSE_WHEEL button (input.h). Browsers give a notch as 53 or 100 pixels or 3 lines,
 // touchpads as many small pixel steps: each event gives at most one notch, small steps add up
 // until they make one, and turning back starts afresh.
 class WebWheel {

@@ -7,15 +7,15 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
-#include "ending.h"
+#include "fault.h"
 #include "input.h"
+#include "process.h"
 
 // In webWindow.js.
 extern "C" {
 int webWindowOpen();
 void webWindowClose();
 double webWindowPixelRatio();
-void webWindowProgramName(char* name, int size);
 void webWindowShowStatus(const char* text);
 }
 
@@ -26,24 +26,6 @@ const char* const canvas = "#canvas";
 // The browser's callbacks reach the window through this.
 ofAppWebWindow* instance = nullptr;
 bool (*loopTurn)() = nullptr;
-
-const char* programName() {
-    static char name[64] = "";
-    if (!name[0])
-        webWindowProgramName(name, sizeof name);
-    return name;
-}
-
-// Said on the console and on the page.
-void say(const char* message) {
-    std::fprintf(stderr, "%s: %s\n", programName(), message);
-}
-
-// Main's caller takes the exit quietly.
-[[noreturn]] void fail(const char* message) {
-    say(message);
-    std::exit(1);
-}
 
 // A lost context usually comes back within a second (a GPU process restarting, a driver
 // reset); after this long on screen without it, the visitor is told why nothing is drawn.
@@ -102,7 +84,7 @@ void ofAppWebWindow::setupOpenGL(int w, int h, int /*screenMode*/) {
     // A page may take the screen only on a gesture of its user, so every mode is the canvas.
     instance = this;
     if (!webWindowOpen())
-        fail("the page has no canvas with the id \"canvas\"");
+        ofFail("the page has no canvas with the id \"canvas\"");
     setWindowShape(w, h);
 
     EmscriptenWebGLContextAttributes attributes;
@@ -117,9 +99,9 @@ void ofAppWebWindow::setupOpenGL(int w, int h, int /*screenMode*/) {
     const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context =
         emscripten_webgl_create_context(canvas, &attributes);
     if (context <= 0)
-        fail("no WebGL: the browser gave the canvas no WebGL context");
+        ofFail("no WebGL: the browser gave the canvas no WebGL context");
     if (emscripten_webgl_make_context_current(context) != EMSCRIPTEN_RESULT_SUCCESS || !gl.setup())
-        fail("no WebGL: the browser's WebGL context cannot draw");
+        ofFail("no WebGL: the browser's WebGL context cannot draw");
 
     emscripten_set_keydown_callback(canvas, nullptr, EM_FALSE, onKey);
     emscripten_set_keyup_callback(canvas, nullptr, EM_FALSE, onKey);
@@ -156,8 +138,7 @@ void ofAppWebWindow::resized(int cssWidth, int cssHeight, double pixelRatio) {
 }
 
 void ofAppWebWindow::fitBackingStore(int cssWidth, int cssHeight, double pixelRatio) {
-    width = cssWidth;
-    height = cssHeight;
+    ofStoreWindowSize(cssWidth, cssHeight);
     // Whole device pixels, and the view scaled to fill them exactly.
     const int backingWidth = static_cast<int>(std::lround(cssWidth * pixelRatio));
     const int backingHeight = static_cast<int>(std::lround(cssHeight * pixelRatio));
@@ -198,16 +179,12 @@ void ofAppWebWindow::pointer(int kind, int x, int y, int domButton) {
 void ofAppWebWindow::wheel(int x, int y, double dx, double dy, int mode) {
     if (!live())
         return;
-    wheelNotch(x, y, wheelY.button(dy, mode, false));
-    wheelNotch(x, y, wheelX.button(dx, mode, true));
+    // At most a notch an event, and the second axis only while the first has not ended the loop.
+    if (const int button = wheelY.button(dy, mode, false))
+        ofNotifyWheel(x, y, button, 1);
+    if (const int button = wheelX.button(dx, mode, true); button && live())
+        ofNotifyWheel(x, y, button, 1);
     endIfAsked();
-}
-
-void ofAppWebWindow::wheelNotch(int x, int y, int button) {
-    if (button == 0 || !live())
-        return;
-    ofNotifyMousePressed(x, y, button);
-    ofNotifyMouseReleased(x, y, button);
 }
 
 void ofAppWebWindow::key(const char* keyName, const char* code, bool ctrl, bool down) {
@@ -223,7 +200,7 @@ void ofAppWebWindow::key(const char* keyName, const char* code, bool ctrl, bool 
 }
 
 bool ofAppWebWindow::live() const {
-    return !over && !exitRequested && !ofEndingRequested();
+    return !over && !ofLoopEnding();
 }
 
 void ofAppWebWindow::endIfAsked() {
@@ -232,9 +209,9 @@ void ofAppWebWindow::endIfAsked() {
     over = true;
     emscripten_cancel_main_loop();
     webWindowClose();
-    ofExitApp();
+    ofEndLoop();
     char text[96];
-    std::snprintf(text, sizeof text, "%s has ended.", programName());
+    std::snprintf(text, sizeof text, "%s has ended.", ofProgramName());
     webWindowShowStatus(text);
 }
 
@@ -270,7 +247,7 @@ void ofAppWebWindow::contextRestored() {
         return;
     if (!gl.setup()) {
         if (!contextGoneSaid)
-            say("WebGL context lost: the browser gave it back, but it cannot draw");
+            ofSay("WebGL context lost: the browser gave it back, but it cannot draw");
         contextGoneSaid = true;
         return;
     }
@@ -288,7 +265,7 @@ void ofAppWebWindow::watchContext() {
         return;
     contextGoneFor += std::min<clock::duration>(gap, longestSeenGap);
     if (contextGoneFor >= contextPatience) {
-        say("WebGL context lost: the browser has not given it back");
+        ofSay("WebGL context lost: the browser has not given it back");
         contextGoneSaid = true;
     }
 }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "baseWindow.h"
 #include "gles2Renderer.h"
 #include "webKeys.h"
-#include "window.h"
 
 // The real window in a browser: a canvas on the page, Emscripten's HTML5 API for its WebGL
 // context and keys, pointer events through webWindow.js, and the browser's animation frames
@@ -16,8 +16,6 @@ class ofAppWebWindow : public ofAppBaseWindow {
     void swapBuffers() override {} // the browser shows the frame when the callback returns
     void setWindowShape(int width, int height) override;
     void setVerticalSync(bool) override {} // animation frames follow the display
-    int getWidth() const override { return width; }
-    int getHeight() const override { return height; }
     ofRenderer& renderer() override { return gl; }
     // Each of the browser's animation frames is a turn; never returns.
     void runLoop(bool (*turn)()) override;
@@ -41,12 +39,9 @@ class ofAppWebWindow : public ofAppBaseWindow {
   private:
     bool live() const;
     void fitBackingStore(int cssWidth, int cssHeight, double pixelRatio);
-    void wheelNotch(int x, int y, int button);
 
     ofGles2Renderer gl;
     WebWheel wheelY, wheelX;
-    int width = 0;
-    int height = 0;
     int reportedWidth = -1, reportedHeight = -1; // as the app was last told
     bool over = false;
     bool paused = false;
@@ -55,7 +50,3 @@ class ofAppWebWindow : public ofAppBaseWindow {
     clock::duration contextGoneFor{0}; // counted in animation frames, while the page is seen
     clock::time_point lastAnimationFrame{};
 };
-
-// Programs are written against the GLUT window's name, which in a browser stands for this one,
-// so that main is the same everywhere.
-using ofAppGlutWindow = ofAppWebWindow;

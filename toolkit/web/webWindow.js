@@ -45,8 +45,8 @@ mergeInto(LibraryManager.library, {
       // A second button going down or up while one is held comes as a move.
       if (event.button >= 0)
         send(event.buttons & bits[event.button] ? PRESSED : RELEASED, event, event.button);
-      // Only the left, right and middle buttons make a drag, as on Linux, where X's pointer
-      // state has no bit for the others.
+      // Only the left, right and middle buttons make a drag: X's pointer state has no bit for
+      // the others.
       else
         send(event.buttons & 7 ? DRAGGED : MOVED, event, -1);
     });

@@ -110,6 +110,6 @@ int Win32Wheel::notches(int delta) {
 // A positive delta is the wheel turned away from the user, or tilted right.
 int win32WheelButton(bool horizontal, int notch) {
     if (horizontal)
-        return notch > 0 ? 6 : 5;
-    return notch > 0 ? 3 : 4;
+        return notch > 0 ? OF_MOUSE_WHEEL_RIGHT : OF_MOUSE_WHEEL_LEFT;
+    return notch > 0 ? OF_MOUSE_WHEEL_UP : OF_MOUSE_WHEEL_DOWN;
 }

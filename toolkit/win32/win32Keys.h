@@ -67,8 +67,8 @@ struct Win32Button {
 };
 Win32Button win32ButtonFor(unsigned message, unsigned xButton);
 
-// Wheel notches as freeglut delivers them on Linux: each one a press and a release of a
-// button, 3 up, 4 down, 5 left, 6 right. Deltas of less than a notch, from smooth wheels, add
+// Wheel notches as freeglut delivers them on Linux: each one a press and a release of an
+// OF_MOUSE_WHEEL button (input.h). Deltas of less than a notch, from smooth wheels, add
 // up until they make one.
 class Win32Wheel {
   public:

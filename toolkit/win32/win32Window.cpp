@@ -3,20 +3,16 @@
 #include <windows.h>
 #include <windowsx.h>
 
-#include <GL/gl.h>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <io.h>
-#include <optional>
 
+#include "fault.h"
 #include "input.h"
-
-// Older SDK headers lack it; Windows 10 1803 and later know it.
-#ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
-#define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
-#endif
+#include "win32Time.h"
+#include "win32Wgl.h"
+#include "window.h"
 
 // The key and button tables are kept in plain numbers; these are the SDK's.
 static_assert(win32::vkClear == VK_CLEAR && win32::vkShift == VK_SHIFT &&
@@ -42,103 +38,6 @@ namespace {
 // The window procedure carries no pointer to the window object; there is only one.
 ofAppWin32Window* instance = nullptr;
 
-const char* programName() {
-    static char name[MAX_PATH] = "";
-    if (!*name) {
-        char path[MAX_PATH];
-        const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-        const char* base = path;
-        for (DWORD i = 0; i < length && i < MAX_PATH; ++i)
-            if (path[i] == '\\' || path[i] == '/')
-                base = path + i + 1;
-        std::snprintf(name, sizeof name, "%.*s", static_cast<int>(std::strcspn(base, ".")), base);
-    }
-    return name;
-}
-
-[[noreturn]] void fail(const char* message) {
-    std::fprintf(stderr, "%s: %s\n", programName(), message);
-    std::exit(1);
-}
-
-[[noreturn]] void failWithError(const char* message) {
-    char full[256];
-    std::snprintf(full, sizeof full, "%s (error %lu)", message, GetLastError());
-    fail(full);
-}
-
-// Asked for only where the timer cannot be high-resolution; given back at exit.
-struct TimerPeriod {
-    TimerPeriod() { timeBeginPeriod(1); }
-    ~TimerPeriod() { timeEndPeriod(1); }
-    TimerPeriod(const TimerPeriod&) = delete;
-    TimerPeriod& operator=(const TimerPeriod&) = delete;
-};
-// Static, not the window's: the window object is never destroyed, and this must be given
-// back when the process ends.
-std::optional<TimerPeriod> timerPeriod;
-
-HANDLE makeTimer() {
-    if (const HANDLE timer = CreateWaitableTimerExW(
-            nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS))
-        return timer;
-    // Before Windows 10 1803 the flag is refused, and a plain timer keeps to the system's
-    // timer period, 15.6 ms unless asked for finer.
-    timerPeriod.emplace();
-    return CreateWaitableTimerW(nullptr, FALSE, nullptr);
-}
-
-// Some drivers answer an unknown name with a small number instead of null.
-template <typename Proc> Proc wglProc(const char* name) {
-    const PROC proc = wglGetProcAddress(name);
-    const auto value = reinterpret_cast<intptr_t>(proc);
-    if (value >= -1 && value <= 3)
-        return nullptr;
-    return reinterpret_cast<Proc>(reinterpret_cast<void (*)()>(proc));
-}
-
-// ChoosePixelFormat's idea of closest may lack alpha or depth (Wine's picks 24-bit colour
-// without alpha when asked for 24 and 8), so the formats are looked through here: every one
-// that has what the window needs, the driver's own before Windows' software one, then the
-// one with the fewest bits to spare.
-int choosePixelFormat(HDC deviceContext, PIXELFORMATDESCRIPTOR& chosen) {
-    constexpr DWORD needed = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-    PIXELFORMATDESCRIPTOR candidate{};
-    const int count = DescribePixelFormat(deviceContext, 1, sizeof candidate, nullptr);
-    int best = 0;
-    long bestCost = 0;
-    for (int i = 1; i <= count; ++i) {
-        if (!DescribePixelFormat(deviceContext, i, sizeof candidate, &candidate) ||
-            (candidate.dwFlags & needed) != needed || candidate.iPixelType != PFD_TYPE_RGBA ||
-            candidate.cAlphaBits == 0 || candidate.cDepthBits == 0)
-            continue;
-        const bool generic = (candidate.dwFlags & PFD_GENERIC_FORMAT) &&
-                             !(candidate.dwFlags & PFD_GENERIC_ACCELERATED);
-        const long cost = (generic ? 1L << 20 : 0) + (candidate.cDepthBits == 24 ? 0 : 1L << 10) +
-                          candidate.cStencilBits + candidate.cAccumBits + candidate.cAuxBuffers;
-        if (!best || cost < bestCost) {
-            best = i;
-            bestCost = cost;
-            chosen = candidate;
-        }
-    }
-    return best;
-}
-
-// As on Linux: for this scene llvmpipe, Mesa's software rasteriser, would wake a worker
-// thread per core every frame. Set before the first pixel-format call, which loads the
-// driver: Mesa's driver for Windows reads the variable when it makes its screen. A user's own
-// setting, even an empty one, is the user's; other drivers do not read it. Under Wine this
-// does not reach the host's driver, which reads the environment Wine was started with.
-const wchar_t rasteriserThreads[] = L"LP_NUM_THREADS";
-
-bool setRasteriserThreads() {
-    if (GetEnvironmentVariableW(rasteriserThreads, nullptr, 0) != 0 ||
-        GetLastError() != ERROR_ENVVAR_NOT_FOUND)
-        return false;
-    return SetEnvironmentVariableW(rasteriserThreads, L"0") != 0;
-}
-
 LRESULT CALLBACK windowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (instance && instance->handle(hwnd, message, wParam, lParam))
         return message == WM_XBUTTONDOWN || message == WM_XBUTTONUP ? TRUE : 0;
@@ -158,11 +57,11 @@ unsigned keyIndex(LPARAM lParam) {
 } // namespace
 
 void ofAppWin32Window::setupOpenGL(int w, int h, int screenMode) {
-    // Press lines are the same bytes as on Linux, "\n" alone, to a console, a pipe or a file.
+    // Press lines end in "\n" alone, to a console, a pipe or a file.
     _setmode(_fileno(stdout), _O_BINARY);
 
-    // Sizes are in the screen's pixels, as on Linux, rather than scaled up by Windows on a
-    // screen set to a larger text size.
+    // Sizes are in the screen's pixels rather than scaled up by Windows on a screen set to a
+    // larger text size.
     SetProcessDPIAware();
 
     instance = this;
@@ -178,7 +77,7 @@ void ofAppWin32Window::setupOpenGL(int w, int h, int screenMode) {
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     windowClass.lpszClassName = className;
     if (!RegisterClassExW(&windowClass))
-        failWithError("cannot register the window class");
+        win32Fail("cannot register the window class");
 
     // Full screen and game mode both cover the primary monitor with a borderless window; the
     // display's mode is left as it is.
@@ -195,29 +94,16 @@ void ofAppWin32Window::setupOpenGL(int w, int h, int screenMode) {
     window = CreateWindowExW(0, className, L"", style, x, y, frame.right - frame.left,
                              frame.bottom - frame.top, nullptr, nullptr, module, nullptr);
     if (!window)
-        failWithError("cannot create a window");
+        win32Fail("cannot create a window");
     dc = GetDC(window);
 
-    const bool setThreads = setRasteriserThreads();
-    PIXELFORMATDESCRIPTOR chosen{};
-    const int format = dc ? choosePixelFormat(dc, chosen) : 0;
-    if (!format)
-        fail("no OpenGL pixel format with double buffering, RGBA, alpha and depth");
-    if (!SetPixelFormat(dc, format, &chosen))
-        failWithError("cannot set the window's OpenGL pixel format");
-    const HGLRC context = wglCreateContext(dc);
-    if (!context || !wglMakeCurrent(dc, context))
-        failWithError("no OpenGL context could be made current on the window");
-    // Read by now: the environment is as the user left it, for programs this one starts.
-    if (setThreads)
-        SetEnvironmentVariableW(rasteriserThreads, nullptr);
+    win32MakeContext(dc);
 
-    timer = makeTimer();
+    timer.open();
     ShowWindow(window, SW_SHOW);
     RECT client;
     GetClientRect(window, &client);
-    width = client.right;
-    height = client.bottom;
+    ofStoreWindowSize(client.right, client.bottom);
 }
 
 bool ofAppWin32Window::handle(HWND__* hwnd, unsigned message, std::uintptr_t wParam,
@@ -268,22 +154,19 @@ bool ofAppWin32Window::handle(HWND__* hwnd, unsigned message, std::uintptr_t wPa
         return true;
     // The session is ending, and the process with it once this returns.
     case WM_ENDSESSION:
-        if (wParam) {
-            ofExitApp();
-            std::fflush(nullptr);
-            std::exit(static_cast<int>(STATUS_CONTROL_C_EXIT));
-        }
+        if (wParam)
+            ofEndAtOnce();
         return true;
     case WM_SIZE:
-        // Minimised, the window is hidden, not resized, as on Linux.
+        // Minimised, the window is hidden, not resized.
         if (wParam == SIZE_MINIMIZED)
             return true;
-        width = LOWORD(lParam);
-        height = HIWORD(lParam);
-        if (polling)
-            ofNotifyWindowResized(width, height);
-        else
+        if (polling) {
+            ofNotifyWindowResized(LOWORD(lParam), HIWORD(lParam));
+        } else {
+            ofStoreWindowSize(LOWORD(lParam), HIWORD(lParam));
             resizePending = true;
+        }
         return true;
     // Frames are drawn by the toolkit's loop, not on demand.
     case WM_PAINT: {
@@ -316,11 +199,7 @@ void ofAppWin32Window::pointer(unsigned message, std::uintptr_t wParam, std::int
         POINT at{GET_X_LPARAM(position), GET_Y_LPARAM(position)};
         ScreenToClient(window, &at);
         const int notches = (horizontal ? hWheel : wheel).notches(GET_WHEEL_DELTA_WPARAM(wParam));
-        const int button = win32WheelButton(horizontal, notches);
-        for (int i = notches < 0 ? -notches : notches; i > 0; --i) {
-            ofNotifyMousePressed(at.x, at.y, button);
-            ofNotifyMouseReleased(at.x, at.y, button);
-        }
+        ofNotifyWheel(at.x, at.y, win32WheelButton(horizontal, notches), std::abs(notches));
         return;
     }
     const Win32Button button = win32ButtonFor(message, GET_XBUTTON_WPARAM(wParam));
@@ -366,41 +245,12 @@ void ofAppWin32Window::pollEvents() {
     polling = false;
     if (resizePending) {
         resizePending = false;
-        ofNotifyWindowResized(width, height);
+        ofNotifyWindowResized(ofGetWidth(), ofGetHeight());
     }
 }
 
 void ofAppWin32Window::waitEvents(clock::time_point deadline) {
-    const auto left = deadline - now();
-    if (left <= clock::duration::zero())
-        return;
-    // The deadline is absolute on the loop's clock; the timer gets what remains of it, in its
-    // 100 ns units, rounded up so as never to wake early.
-    const long long ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
-    LARGE_INTEGER due;
-    due.QuadPart = -((ns + 99) / 100);
-    DWORD timeout = INFINITE;
-    DWORD count = 1;
-    if (!timer || !SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE)) {
-        // No timer: a coarse wait is still better than none.
-        count = 0;
-        timeout = static_cast<DWORD>((ns + 999999) / 1000000);
-    }
-    MsgWaitForMultipleObjectsEx(count, &timer, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-}
-
-ofAppBaseWindow::clock::time_point ofAppWin32Window::now() const {
-    static const long long frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f.QuadPart;
-    }();
-    LARGE_INTEGER counter;
-    QueryPerformanceCounter(&counter);
-    const long long ticks = counter.QuadPart;
-    const std::chrono::nanoseconds since(ticks / frequency * 1000000000 +
-                                         ticks % frequency * 1000000000 / frequency);
-    return clock::time_point(std::chrono::duration_cast<clock::duration>(since));
+    timer.waitForMessages(deadline);
 }
 
 void ofAppWin32Window::swapBuffers() {
@@ -413,23 +263,9 @@ void ofAppWin32Window::setWindowShape(int w, int h) {
                        static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE)));
     SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    width = w;
-    height = h;
+    ofStoreWindowSize(w, h);
 }
 
 void ofAppWin32Window::setVerticalSync(bool on) {
-    // Only an entry point the driver advertises is called, and what it answers changes
-    // nothing: frames keep to their rate either way.
-    using ExtensionsARB = const char*(WINAPI*)(HDC);
-    using ExtensionsEXT = const char*(WINAPI*)();
-    using SwapInterval = BOOL(WINAPI*)(int);
-    const char* extensions = nullptr;
-    if (const auto arb = wglProc<ExtensionsARB>("wglGetExtensionsStringARB"))
-        extensions = arb(dc);
-    else if (const auto ext = wglProc<ExtensionsEXT>("wglGetExtensionsStringEXT"))
-        extensions = ext();
-    if (!ofHasExtension(extensions, "WGL_EXT_swap_control"))
-        return;
-    if (const auto set = wglProc<SwapInterval>("wglSwapIntervalEXT"))
-        set(on ? 1 : 0);
+    win32SetSwapInterval(dc, on);
 }

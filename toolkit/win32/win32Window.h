@@ -2,9 +2,10 @@
 
 #include <cstdint>
 
+#include "baseWindow.h"
 #include "glRenderer.h"
 #include "win32Keys.h"
-#include "window.h"
+#include "win32Time.h"
 
 struct HWND__;
 struct HDC__;
@@ -19,11 +20,7 @@ class ofAppWin32Window : public ofAppBaseWindow {
     void swapBuffers() override;
     void setWindowShape(int width, int height) override;
     void setVerticalSync(bool on) override;
-    int getWidth() const override { return width; }
-    int getHeight() const override { return height; }
-    // The performance counter: the standard library's steady clock here is the system time,
-    // which is neither steady nor finer than the scheduler's tick.
-    clock::time_point now() const override;
+    clock::time_point now() const override { return win32Now(); }
     ofRenderer& renderer() override { return gl; }
 
     // The window procedure's way in.
@@ -36,14 +33,12 @@ class ofAppWin32Window : public ofAppBaseWindow {
     ofGLRenderer gl;
     HWND__* window = nullptr;
     HDC__* dc = nullptr;
-    void* timer = nullptr;
+    Win32Timer timer;
     // A resize met outside pollEvents waits for the next one, rather than reach the app in
     // the middle of whatever call of its caused it.
     bool polling = false;
     bool resizePending = false;
     Win32Wheel wheel, hWheel;
-    int width = 0;
-    int height = 0;
     // What each key held down delivered, by scan code and extended flag: a key is released
     // with the code it was pressed with, and one with a code of its own makes no character.
     struct HeldKey {
@@ -52,7 +47,3 @@ class ofAppWin32Window : public ofAppBaseWindow {
     };
     HeldKey heldKeys[512];
 };
-
-// Programs are written against the GLUT window's name, which on Windows stands for this one,
-// so that main is the same on both.
-using ofAppGlutWindow = ofAppWin32Window;

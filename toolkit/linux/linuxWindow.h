@@ -2,14 +2,14 @@
 
 #include <memory>
 
-#include "window.h"
+#include "baseWindow.h"
 
 // The window on Linux, chosen as it opens: on Wayland when WAYLAND_DISPLAY names a socket
 // (unset, $XDG_RUNTIME_DIR/wayland-0), even when DISPLAY is set too; on X when WAYLAND_DISPLAY
 // is set but empty, or no socket is where it points. A socket that is there but refuses the
 // connection ends the program with a message rather than quietly running somewhere else
-// (`WAYLAND_DISPLAY= springchain` runs it on X). It only hands the seam on to the window it
-// opened; the loop's state stays here, in the window the toolkit knows.
+// (`WAYLAND_DISPLAY= springchain` runs it on X). Every call of the seam goes on to the window
+// it opened.
 class ofAppLinuxWindow : public ofAppBaseWindow {
   public:
     ofAppLinuxWindow();
@@ -19,15 +19,16 @@ class ofAppLinuxWindow : public ofAppBaseWindow {
     void pollEvents() override { platform->pollEvents(); }
     void waitEvents(clock::time_point deadline) override { platform->waitEvents(deadline); }
     void swapBuffers() override { platform->swapBuffers(); }
-    void setWindowShape(int width, int height) override;
-    void setVerticalSync(bool on) override;
-    int getWidth() const override { return platform ? platform->getWidth() : 0; }
-    int getHeight() const override { return platform ? platform->getHeight() : 0; }
+    void setWindowShape(int width, int height) override { platform->setWindowShape(width, height); }
+    void setVerticalSync(bool on) override { platform->setVerticalSync(on); }
+    clock::time_point now() const override { return platform->now(); }
     ofRenderer& renderer() override { return platform->renderer(); }
+    void runLoop(bool (*turn)()) override { platform->runLoop(turn); }
 
   private:
     std::unique_ptr<ofAppBaseWindow> platform;
 };
 
-// The name the program knows its window by, on every platform.
-using ofAppGlutWindow = ofAppLinuxWindow;
+// The Wayland window, connected to the compositor WAYLAND_DISPLAY names; null for X instead.
+// In wayland/, or linux/withoutWayland.cpp where the build has no Wayland.
+std::unique_ptr<ofAppBaseWindow> waylandConnect();

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "baseWindow.h"
 #include "glRenderer.h"
-#include "window.h"
 
 struct _XDisplay;
 
@@ -15,15 +15,9 @@ class ofAppX11Window : public ofAppBaseWindow {
     void swapBuffers() override;
     void setWindowShape(int width, int height) override;
     void setVerticalSync(bool on) override;
-    int getWidth() const override { return width; }
-    int getHeight() const override { return height; }
-    ofRenderer& renderer() override;
+    ofRenderer& renderer() override { return gl; }
 
   private:
-    static void onReshape(int width, int height);
-
     ofGLRenderer gl;
     _XDisplay* display = nullptr;
-    int width = 0;
-    int height = 0;
 };

@@ -1,12 +1,15 @@
-#include "ending.h"
+#include "process.h"
 
 #include <cstdlib>
 #include <emscripten.h>
 
-#include "window.h"
+#include "baseWindow.h"
 
 // In webWindow.js.
-extern "C" void webWindowCatchPageHide();
+extern "C" {
+void webWindowCatchPageHide();
+void webWindowProgramName(char* name, int size);
+}
 
 namespace {
 
@@ -14,11 +17,18 @@ bool pageHidden = false;
 
 } // namespace
 
+const char* ofProgramName() {
+    static char name[64] = "";
+    if (!name[0])
+        webWindowProgramName(name, sizeof name);
+    return name;
+}
+
 // The page going away: no animation frame may come after it to end the loop, so the app's
 // exit runs here and then.
 extern "C" EMSCRIPTEN_KEEPALIVE void webWindowPageHidden() {
     pageHidden = true;
-    ofExitApp();
+    ofEndLoop();
 }
 
 void ofCatchEndingRequests() {

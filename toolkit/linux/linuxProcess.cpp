@@ -1,8 +1,11 @@
-#include "ending.h"
+#include "process.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <initializer_list>
+
+#include "rasteriserThreads.h"
 
 namespace {
 
@@ -13,6 +16,21 @@ extern "C" void onEndingSignal(int number) {
 }
 
 } // namespace
+
+const char* ofProgramName() {
+    return program_invocation_short_name;
+}
+
+bool ofEnvironmentHas(const char* name) {
+    return std::getenv(name) != nullptr;
+}
+
+void ofSetEnvironment(const char* name, const char* value) {
+    if (value)
+        setenv(name, value, 1);
+    else
+        unsetenv(name);
+}
 
 // SIGINT, SIGTERM and SIGHUP end the loop the way Escape does. The handler is reset as it
 // runs, so a second signal ends the process at once, exit handling or not.

@@ -1,52 +1,38 @@
-#include "glutWindow.h"
+#include "x11Window.h"
 
 #include <GL/freeglut.h>
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <cctype>
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <poll.h>
 #include <string>
-#include <unistd.h>
 
-#include "ending.h"
+#include "fault.h"
 #include "input.h"
-#include "posix/fault.h"
-#include "posix/loopThread.h"
+#include "linux/loopThread.h"
+#include "process.h"
+#include "rasteriserThreads.h"
+#include "window.h"
 
 namespace {
-
-// freeglut's callbacks carry no user pointer, so they reach the window through this.
-ofAppX11Window* instance = nullptr;
 
 void onGlutError(const char* format, va_list args) {
     char message[512];
     std::vsnprintf(message, sizeof message, format, args);
     if (std::strncmp(message, "failed to open display", 22) == 0)
-        faultFail("cannot open the X display named by DISPLAY (%s)", std::getenv("DISPLAY"));
-    faultFail("%s", message);
+        ofFail("cannot open the X display named by DISPLAY (%s)", std::getenv("DISPLAY"));
+    ofFail("%s", message);
 }
 
-// Set once the connection to the X server has broken: from then on the window makes no X
-// or GL call, whatever the app's exit callback asks of it.
-bool displayLost = false;
-
 // Xlib calls this when the connection to the server breaks, and ends the process if it
-// returns. Exit handling at process end would close the display and the GL context through
-// the broken connection, so the app's exit runs here and the process ends at once.
+// returns.
 int onDisplayLost(Display*) {
-    if (displayLost)
-        _exit(1);
-    displayLost = true;
-    std::fprintf(stderr, "%s: lost the connection to the X display\n", faultProgramName());
-    ofExitApp();
-    std::fflush(stdout);
-    _exit(1);
+    ofLoseDisplay("lost the connection to the X display");
 }
 
 int ignoreError(Display*, XErrorEvent*) {
@@ -58,18 +44,18 @@ int ignoreError(Display*, XErrorEvent*) {
 // Once the program is ending on a fault it has said, exit handling may meet X errors that
 // follow from it, such as the reply to a context that could not be made: one line is enough.
 int onXError(Display* connection, XErrorEvent* event) {
-    if (faultFailing())
+    if (ofFailing())
         return 0;
     char text[128];
     XGetErrorText(connection, event->error_code, text, sizeof text);
-    faultFail("the X server refused a request: %s (request %d.%d)", text, event->request_code,
-              event->minor_code);
+    ofFail("the X server refused a request: %s (request %d.%d)", text, event->request_code,
+           event->minor_code);
 }
 
 // The title is left empty, so window managers and task bars name the window by its class
 // hint: the program's name, and the same capitalised as its class, as ICCCM suggests.
 void setClassHint(Display* connection, Window window) {
-    std::string name = faultProgramName();
+    std::string name = ofProgramName();
     std::string className = name;
     if (!className.empty())
         className[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(className[0])));
@@ -109,10 +95,9 @@ void onClose() {
 void ofAppX11Window::setupOpenGL(int w, int h, int screenMode) {
     const char* name = std::getenv("DISPLAY");
     if (!name || !*name)
-        faultFail("no X display: the DISPLAY variable is not set");
+        ofFail("no X display: the DISPLAY variable is not set");
 
-    instance = this;
-    const bool setThreads = limitRasteriserThreads();
+    const ofRasteriserThreads threads;
     glutInitErrorFunc(onGlutError);
     // Before GLUT opens the display, so that a fault while it makes the window and its
     // context is said the same way as any later one.
@@ -146,18 +131,14 @@ void ofAppX11Window::setupOpenGL(int w, int h, int screenMode) {
 
     display = glXGetCurrentDisplay();
     if (!display)
-        faultFail("no OpenGL context could be made current on the X display");
-    // Read by now: the environment is as the user left it, for programs this one starts.
-    if (setThreads)
-        restoreRasteriserThreads();
+        ofFail("no OpenGL context could be made current on the X display");
     setClassHint(display, glXGetCurrentDrawable());
-    settleLoopThread();
+    linuxSettleLoopThread();
 
-    width = glutGet(GLUT_WINDOW_WIDTH);
-    height = glutGet(GLUT_WINDOW_HEIGHT);
+    ofStoreWindowSize(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
 
     glutDisplayFunc(onDisplay);
-    glutReshapeFunc(onReshape);
+    glutReshapeFunc(ofNotifyWindowResized);
     glutKeyboardFunc(onKeyboard);
     glutKeyboardUpFunc(onKeyboardUp);
     glutSpecialFunc(onSpecial);
@@ -166,12 +147,6 @@ void ofAppX11Window::setupOpenGL(int w, int h, int screenMode) {
     glutMotionFunc(ofNotifyMouseDragged);
     glutPassiveMotionFunc(ofNotifyMouseMoved);
     glutCloseFunc(onClose);
-}
-
-void ofAppX11Window::onReshape(int w, int h) {
-    instance->width = w;
-    instance->height = h;
-    ofNotifyWindowResized(w, h);
 }
 
 void ofAppX11Window::pollEvents() {
@@ -184,34 +159,21 @@ void ofAppX11Window::waitEvents(clock::time_point deadline) {
     if (XPending(display) > 0)
         return;
     pollfd connection{ConnectionNumber(display), POLLIN, 0};
-    waitOnSocket(connection, deadline);
-}
-
-ofRenderer& ofAppX11Window::renderer() {
-    if (displayLost)
-        return faultLostRenderer();
-    return gl;
+    linuxWaitOnSocket(connection, deadline);
 }
 
 void ofAppX11Window::swapBuffers() {
-    if (displayLost)
-        return;
     glutSwapBuffers();
 }
 
 void ofAppX11Window::setWindowShape(int w, int h) {
-    if (displayLost)
-        return;
     glutReshapeWindow(w, h);
     // Frames drawn before the server confirms the size already get the new view; a window
     // manager that picks another size is heard from through the reshape callback.
-    width = w;
-    height = h;
+    ofStoreWindowSize(w, h);
 }
 
 void ofAppX11Window::setVerticalSync(bool on) {
-    if (displayLost)
-        return;
     // Only entry points the screen advertises are called: some drivers accept a call to an
     // unadvertised one and then fail the next swap. Errors are trapped, never fatal.
     const char* extensions = glXQueryExtensionsString(display, DefaultScreen(display));

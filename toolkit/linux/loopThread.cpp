@@ -9,11 +9,9 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
-#include "ending.h"
+#include "process.h"
 
 namespace {
-
-const char rasteriserThreads[] = "LP_NUM_THREADS";
 
 // At process end the display is closed, and Mesa then frees only part of its software
 // rasteriser's state and unloads it, so that its leftovers show up as leaks from an unknown
@@ -30,26 +28,15 @@ void checkLeaksBeforeTeardown() {
 
 } // namespace
 
-bool limitRasteriserThreads() {
-    if (std::getenv(rasteriserThreads))
-        return false;
-    setenv(rasteriserThreads, "0", 0);
-    return true;
-}
-
-void restoreRasteriserThreads() {
-    unsetenv(rasteriserThreads);
-}
-
 // The loop sleeps to each frame's deadline; the kernel's default 50 us of timer slack would be
 // added to every wake-up. Set after the driver started its threads, so it applies to this
 // thread alone.
-void settleLoopThread() {
+void linuxSettleLoopThread() {
     prctl(PR_SET_TIMERSLACK, 1UL);
     std::atexit(checkLeaksBeforeTeardown);
 }
 
-void waitOnSocket(pollfd& socket, std::chrono::steady_clock::time_point deadline) {
+void linuxWaitOnSocket(pollfd& socket, std::chrono::steady_clock::time_point deadline) {
     socket.revents = 0;
     const auto left = deadline - std::chrono::steady_clock::now();
     if (left <= std::chrono::steady_clock::duration::zero())

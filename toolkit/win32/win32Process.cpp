@@ -1,9 +1,13 @@
-#include "ending.h"
+#include "process.h"
 
 #include <windows.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+#include "rasteriserThreads.h"
 
 namespace {
 
@@ -29,6 +33,32 @@ BOOL WINAPI onConsoleControl(DWORD event) {
 }
 
 } // namespace
+
+// The executable's file name without its path and extension.
+const char* ofProgramName() {
+    static char name[MAX_PATH] = "";
+    if (!*name) {
+        char path[MAX_PATH];
+        const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+        const char* base = path;
+        for (DWORD i = 0; i < length && i < MAX_PATH; ++i)
+            if (path[i] == '\\' || path[i] == '/')
+                base = path + i + 1;
+        std::snprintf(name, sizeof name, "%.*s", static_cast<int>(std::strcspn(base, ".")), base);
+    }
+    return name;
+}
+
+// The system's own environment, which a driver's runtime reads as it loads, rather than the C
+// runtime's copy of it.
+bool ofEnvironmentHas(const char* name) {
+    return GetEnvironmentVariableA(name, nullptr, 0) != 0 ||
+           GetLastError() != ERROR_ENVVAR_NOT_FOUND;
+}
+
+void ofSetEnvironment(const char* name, const char* value) {
+    SetEnvironmentVariableA(name, value);
+}
 
 // Ctrl-C, Ctrl-Break and the console closing end the loop the way Escape does. Logoff and
 // shutdown come the same way to programs without windows; the window hears of them itself.
