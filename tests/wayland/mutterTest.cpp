@@ -187,7 +187,7 @@ TEST_F(Mutter, TheTitleBarIsAboveTheContentWithItsThreeButtons) {
 }
 
 TEST_F(Mutter, TheCloseButtonEndsTheProgramWithStatusZero) {
-    clickButton(0);
+    ASSERT_NO_FATAL_FAILURE(clickButton(0));
     EXPECT_EQ(endStatus(promptly), "exited with 0") << failure("not ended");
     EXPECT_EQ(program->out(), "");
     EXPECT_EQ(program->err(), "");
@@ -197,7 +197,7 @@ TEST_F(Mutter, MaximisedAndRestoredItStillDrawsAndFollowsThePointer) {
     movePointer(100, 60);
     ASSERT_TRUE(settlesAt(100, 60));
 
-    clickButton(1);
+    ASSERT_NO_FATAL_FAILURE(clickButton(1));
     const Image output = mutter.grab();
     ASSERT_TRUE(program->waitFor([&] {
         shot = mutter.grab();
@@ -208,7 +208,7 @@ TEST_F(Mutter, MaximisedAndRestoredItStillDrawsAndFollowsThePointer) {
     movePointer(500, 300);
     EXPECT_TRUE(settlesAt(500, 300));
 
-    clickButton(1);
+    ASSERT_NO_FATAL_FAILURE(clickButton(1));
     ASSERT_TRUE(showsContentOf(200, 200)) << failure("not restored to 200x200");
     movePointer(150, 100);
     EXPECT_TRUE(settlesAt(150, 100));
