@@ -4,8 +4,8 @@
 #            libegl-mesa0 is Mesa's EGL, libdecor's cairo plugin draws the title bar where the
 #            compositor leaves that to the program)
 #   test   - also build and run the tests and benchmarks (GoogleTest, Google Benchmark, a
-#            virtual X server and headless Wayland compositors, input and pixel tools, and
-#            the Debian package's checkers)
+#            virtual X server and headless Wayland compositors, GNOME's among them, input and
+#            pixel tools, and the Debian package's checkers)
 #   sanitize - Clang with its sanitizer runtimes, which clang alone does not bring
 #   bench  - also plot the benchmarks' figures
 #   windows - cross-build springchain.exe with MinGW-w64 and run it under Wine, whose OpenGL
@@ -30,6 +30,8 @@ test+=(dpkg-dev file lintian desktop-file-utils appstream)
 # sway with wayvnc's input and grim's pictures; weston for the decorations the program draws,
 # its screenshots converted by ImageMagick.
 test+=(sway wayvnc grim weston imagemagick)
+# GNOME's compositor, nested in an Xvfb, on a session bus of its own (dbus-run-session).
+test+=(mutter dbus-daemon)
 sanitize=(clang libclang-rt-dev)
 bench=(gnuplot-nox)
 # 64-bit only: no wine32, no i386.

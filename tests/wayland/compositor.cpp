@@ -210,6 +210,8 @@ focus_follows_mouse no
 for_window [app_id=".*"] floating enable, move position 0 0
 )";
 
+} // namespace
+
 // A cursor theme whose pointer is transparent. The headless output has no cursor plane, so
 // grim's pictures would show the program's arrow over what it draws, right at the spot the
 // chain hangs from.
@@ -231,8 +233,6 @@ void writeInvisibleCursors(const std::string& themes) {
     for (const char* name : {"default", "left_ptr"})
         std::ofstream(folder + "/" + name, std::ios::binary) << data;
 }
-
-} // namespace
 
 const Json& Json::operator[](const std::string& name) const {
     static const Json null;

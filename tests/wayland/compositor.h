@@ -144,6 +144,11 @@ class VncInput {
     unsigned mask_ = 0;
 };
 
+// Writes a cursor theme "invisible" into that folder of themes (XCURSOR_PATH), whose pointer is
+// transparent: compositors that draw the pointer into their output would show the program's
+// arrow in pictures of it.
+void writeInvisibleCursors(const std::string& themes);
+
 // A launcher whose standard error goes to a file: the program's WAYLAND_DEBUG log can be
 // large, and a pipe nobody reads at that moment would stall it.
 Launcher withStderrTo(const Launcher& launcher, const std::string& path);
