@@ -544,10 +544,15 @@ void ProtocolLog::update() {
     other_.clear();
     std::istringstream in(readFile(path_));
     // "[1234567.890]  -> wl_surface@3.commit()": libwayland's time stamp starts each line.
+    // From libwayland 1.23 on the queue's name follows it and objects are "wl_surface#3":
+    // read into the older form.
     static const std::regex stamp(R"(^\[ *[0-9]+\.[0-9]{3}\] )");
+    static const std::regex queue(R"(^(\[ *[0-9]+\.[0-9]{3}\] )\{[^}]*\} )");
+    static const std::regex object(R"(([a-z0-9_\]])#([0-9]+))");
     for (std::string line; std::getline(in, line);) {
         if (std::regex_search(line, stamp))
-            protocol_.push_back(line);
+            protocol_.push_back(
+                std::regex_replace(std::regex_replace(line, queue, "$1"), object, "$1@$2"));
         else
             other_ += line + "\n";
     }
