@@ -544,10 +544,15 @@ void ProtocolLog::update() {
     other_.clear();
     std::istringstream in(readFile(path_));
     // "[1234567.890]  -> wl_surface@3.commit()": libwayland's time stamp starts each line.
+    // From libwayland 1.23 on the queue's name follows it and objects are "wl_surface#3":
+    // read into the older form.
     static const std::regex stamp(R"(^\[ *[0-9]+\.[0-9]{3}\] )");
+    static const std::regex queue(R"(^(\[ *[0-9]+\.[0-9]{3}\] )\{[^}]*\} )");
+    static const std::regex object(R"(([a-z0-9_\]])#([0-9]+))");
     for (std::string line; std::getline(in, line);) {
         if (std::regex_search(line, stamp))
-            protocol_.push_back(line);
+            protocol_.push_back(
+                std::regex_replace(std::regex_replace(line, queue, "$1"), object, "$1@$2"));
         else
             other_ += line + "\n";
     }
@@ -568,22 +573,32 @@ std::string toplevelSurface(const std::vector<std::string>& protocol) {
 
 } // namespace
 
-std::vector<ProtocolLog::Request> ProtocolLog::toplevelRequests(const std::string& name) const {
-    std::vector<Request> requests;
-    const std::string surface = toplevelSurface(protocol_);
-    if (surface.empty())
-        return requests;
-    const std::string call = " -> " + surface + "." + name + "(";
+std::vector<ProtocolLog::Request> ProtocolLog::calls(const std::string& text) const {
+    std::vector<Request> found;
     for (size_t index = 0; index < protocol_.size(); ++index) {
         const std::string& line = protocol_[index];
-        const size_t at = line.find(call);
+        const size_t at = line.find(text);
         if (at == std::string::npos)
             continue;
-        const size_t open = at + call.size();
-        requests.push_back({index, std::stod(line.substr(line.find('[') + 1)),
-                            line.substr(open, line.rfind(')') - open)});
+        const size_t open = at + text.size();
+        found.push_back({index, std::stod(line.substr(line.find('[') + 1)),
+                         line.substr(open, line.rfind(')') - open)});
     }
-    return requests;
+    return found;
+}
+
+std::vector<ProtocolLog::Request> ProtocolLog::requests(const std::string& object,
+                                                        const std::string& name) const {
+    return object.empty() ? std::vector<Request>{} : calls(" -> " + object + "." + name + "(");
+}
+
+std::vector<ProtocolLog::Request> ProtocolLog::events(const std::string& object,
+                                                      const std::string& name) const {
+    return object.empty() ? std::vector<Request>{} : calls("] " + object + "." + name + "(");
+}
+
+std::vector<ProtocolLog::Request> ProtocolLog::toplevelRequests(const std::string& name) const {
+    return requests(toplevelSurface(protocol_), name);
 }
 
 int ProtocolLog::toplevelSubsurfaces() const {
@@ -596,6 +611,53 @@ int ProtocolLog::toplevelSubsurfaces() const {
     for (const std::string& line : protocol_)
         count += std::regex_search(line, subsurface);
     return count;
+}
+
+bool ProtocolLog::offered(const std::string& interface) const {
+    const std::string global = ", \"" + interface + "\", ";
+    for (const std::string& line : protocol_)
+        if (line.find(".global(") != std::string::npos && line.find(global) != std::string::npos)
+            return true;
+    return false;
+}
+
+std::string ProtocolLog::toplevelObject(const std::string& request) const {
+    const std::string surface = toplevelSurface(protocol_);
+    if (surface.empty())
+        return "";
+    const std::regex made("\\." + request + "\\(new id ([a-z0-9_]+@[0-9]+), " + surface + "\\)");
+    std::smatch match;
+    for (const std::string& line : protocol_)
+        if (std::regex_search(line, match, made))
+            return match[1];
+    return "";
+}
+
+std::optional<std::pair<int, int>> ProtocolLog::toplevelBufferSize() const {
+    const auto attaches = toplevelRequests("attach");
+    if (attaches.empty())
+        return std::nullopt;
+    const std::string& attached = attaches.back().arguments;
+    const std::string made = "(new id " + attached.substr(0, attached.find(',')) + ", ";
+    // wl_shm_pool.create_buffer(id, offset, width, height, stride, format) and
+    // zwp_linux_buffer_params_v1.create_immed(id, width, height, format, flags). Ids are used
+    // again once freed: the last one made before the attach.
+    for (size_t index = attaches.back().line; index-- > 0;) {
+        const std::string& line = protocol_[index];
+        const size_t at = line.find(made);
+        if (at == std::string::npos)
+            continue;
+        std::istringstream numbers(line.substr(at + made.size()));
+        int offset = 0, width = 0, height = 0;
+        char comma = 0;
+        if (line.find(".create_buffer(") != std::string::npos)
+            numbers >> offset >> comma;
+        numbers >> width >> comma >> height;
+        if (!numbers)
+            return std::nullopt;
+        return std::pair(width, height);
+    }
+    return std::nullopt;
 }
 
 int commitsInLast(const ProtocolLog& log, double seconds) {

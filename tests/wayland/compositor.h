@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <sys/types.h>
+#include <utility>
 #include <vector>
 
 #include "harness.h"
@@ -172,8 +173,22 @@ class ProtocolLog {
     std::vector<Request> toplevelRequests(const std::string& name) const;
     // Subsurfaces made with the toplevel's surface as parent.
     int toplevelSubsurfaces() const;
+    // Whether the compositor announced a global of that interface.
+    bool offered(const std::string& interface) const;
+    // The object made for the toplevel's surface by that request (for "get_viewport", as
+    // "wp_viewport@N"), or empty.
+    std::string toplevelObject(const std::string& request) const;
+    // The requests of that name on an object, and the events of that name it got.
+    std::vector<Request> requests(const std::string& object, const std::string& name) const;
+    std::vector<Request> events(const std::string& object, const std::string& name) const;
+    // The width and height of the buffer last attached to the toplevel's surface, as the
+    // request that made it gave them (wl_shm's or linux-dmabuf's), or nothing.
+    std::optional<std::pair<int, int>> toplevelBufferSize() const;
 
   private:
+    // Lines that hold that text, as requests: the time stamp and the arguments after it.
+    std::vector<Request> calls(const std::string& text) const;
+
     std::string path_;
     std::vector<std::string> protocol_;
     std::string other_;

@@ -3,6 +3,7 @@
 
 #include <X11/keysym.h>
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -35,38 +36,67 @@ int brightness(Rgb c) {
     return std::max({c.r, c.g, c.b});
 }
 
-// Each 2x2 block of device pixels averaged into one: a picture at scale 2 as the chain's
-// checks, made for logical pixels, can judge it.
-Image halved(const Image& image) {
-    Image half;
-    half.width = image.width / 2;
-    half.height = image.height / 2;
-    for (int y = 0; y < half.height; ++y)
-        for (int x = 0; x < half.width; ++x) {
-            Rgb sum{0, 0, 0};
-            for (const auto& [dx, dy] : {std::pair(0, 0), {1, 0}, {0, 1}, {1, 1}}) {
-                const Rgb p = image.at(2 * x + dx, 2 * y + dy);
-                sum = {sum.r + p.r, sum.g + p.g, sum.b + p.b};
-            }
-            half.pixels.push_back({sum.r / 4, sum.g / 4, sum.b / 4});
+// A picture at a scale averaged back into the window's units: each unit's pixel the mean of
+// the device pixels it covers, weighed by how much of each it covers. The chain's checks,
+// made for units, can judge it then.
+Image inUnits(const Image& image, double scale) {
+    if (scale == 1)
+        return image;
+    Image units;
+    units.width = static_cast<int>(std::lround(image.width / scale));
+    units.height = static_cast<int>(std::lround(image.height / scale));
+    // The share of device pixel d within unit u along one axis.
+    const auto overlap = [scale](int u, int d) {
+        return std::max(0.0, std::min((u + 1) * scale, d + 1.0) - std::max(u * scale, 1.0 * d));
+    };
+    for (int y = 0; y < units.height; ++y)
+        for (int x = 0; x < units.width; ++x) {
+            double r = 0, g = 0, b = 0, weights = 0;
+            for (int dy = static_cast<int>(y * scale); dy < (y + 1) * scale; ++dy)
+                for (int dx = static_cast<int>(x * scale); dx < (x + 1) * scale; ++dx) {
+                    const double weight = overlap(x, dx) * overlap(y, dy);
+                    if (weight <= 0 || !image.contains(dx, dy))
+                        continue;
+                    const Rgb p = image.at(dx, dy);
+                    r += weight * p.r;
+                    g += weight * p.g;
+                    b += weight * p.b;
+                    weights += weight;
+                }
+            units.pixels.push_back({static_cast<int>(std::lround(r / weights)),
+                                    static_cast<int>(std::lround(g / weights)),
+                                    static_cast<int>(std::lround(b / weights))});
         }
-    return half;
+    return units;
 }
 
-// An empty string if a picture at scale 2 of the chain at rest below (p, q) is drawn in device
-// pixels: disc edges that go from background to disc within a device pixel, not a ramp as a
-// picture scaled up smoothly would have; edges that cut through 2x2 blocks of device pixels,
-// which a picture scaled up without smoothing would never do; and the line two device pixels
-// wide. Otherwise what is blurred or coarse.
-std::string blurIn(const Image& image, int p, int q) {
-    if (image.width != 400 || image.height != 400)
+// An empty string if a picture at that scale of the chain at rest below (p, q) is drawn in
+// device pixels: as many as the scale gives the 200x200 window; the lead disc 40 units across
+// in them, its edges going from background to disc within one, not in a ramp as a picture
+// scaled up smoothly would have; and the line one unit wide, as many device pixels as the
+// scale by the sum of its anti-aliased coverage. Otherwise what is blurred, coarse or off.
+std::string deviceMismatch(const Image& image, int p, int q, double scale) {
+    const int side = static_cast<int>(std::lround(200 * scale));
+    if (image.width != side || image.height != side)
         return "the picture is " + std::to_string(image.width) + "x" + std::to_string(image.height);
+    const auto device = [scale](double units) {
+        return static_cast<int>(std::floor(units * scale));
+    };
     std::string problems;
-    const int row = 2 * (q + 30); // through the lead disc's centre
-    for (const int from : {2 * p - 50, 2 * p + 50}) {
-        const int step = from < 2 * p ? 1 : -1;
+    const int row = device(q + 30); // through the lead disc's centre
+    int left = -1, right = -1;
+    for (int x = 0; x < side; ++x)
+        if (brightness(image.at(x, row)) < 40) {
+            left = left < 0 ? x : left;
+            right = x;
+        }
+    if (std::abs(left - device(p - 20)) > 1 || std::abs(right - (device(p + 20) - 1)) > 1)
+        problems += "the lead disc spans x " + std::to_string(left) + ".." + std::to_string(right) +
+                    " of device row " + std::to_string(row) + "; ";
+    for (const int from : {device(p - 25), device(p + 25)}) {
+        const int step = from < device(p) ? 1 : -1;
         int between = 0;
-        for (int x = from; x != 2 * p; x += step) {
+        for (int x = from; x != device(p); x += step) {
             const int level = brightness(image.at(x, row));
             if (level < 40)
                 break;
@@ -76,23 +106,15 @@ std::string blurIn(const Image& image, int p, int q) {
             problems += "the disc's edge from x " + std::to_string(from) + " is a ramp of " +
                         std::to_string(between) + " pixels; ";
     }
-    int splitBlocks = 0;
-    for (int y = 2 * (q + 8); y < 2 * (q + 52); y += 2)
-        for (int x = 2 * (p - 22); x < 2 * (p + 22); x += 2) {
-            const int level = brightness(image.at(x, y));
-            splitBlocks += brightness(image.at(x + 1, y)) != level ||
-                           brightness(image.at(x, y + 1)) != level ||
-                           brightness(image.at(x + 1, y + 1)) != level;
-        }
-    if (splitBlocks < 20)
-        problems += "only " + std::to_string(splitBlocks) + " 2x2 blocks split by an edge; ";
+    // Above the disc the line is drawn over grey, below its top over black.
     for (const int dy : {5, 20}) {
-        const int y = 2 * (q + dy);
-        int light = 0;
-        for (int x = 2 * p - 8; x < 2 * p + 8; ++x)
-            light += brightness(image.at(x, y)) > (dy < 10 ? 215 : 100);
-        if (light != 2)
-            problems += "the line is " + std::to_string(light) + " pixels wide at device row " +
+        const int y = device(q + dy);
+        const int under = dy < 10 ? 204 : 0;
+        double coverage = 0;
+        for (int x = device(p) - 6; x < device(p) + 6; ++x)
+            coverage += std::max(0, brightness(image.at(x, y)) - under) / (255.0 - under);
+        if (std::abs(coverage - scale) > 0.3)
+            problems += "the line is " + std::to_string(coverage) + " pixels wide at device row " +
                         std::to_string(y) + "; ";
     }
     return problems;
@@ -151,12 +173,11 @@ class Wayland : public ::testing::Test {
     }
 
     // Polls the window's pixels until the chain hangs at rest below (p, q), in logical pixels.
-    ::testing::AssertionResult settlesAt(int p, int q, int scale = 1) {
+    ::testing::AssertionResult settlesAt(int p, int q, double scale = 1) {
         std::string mismatch;
         const bool settled = program->waitFor([&] {
             const Image image = grab();
-            mismatch = image.width == 0 ? "no window"
-                                        : chainMismatch(scale == 2 ? halved(image) : image, p, q);
+            mismatch = image.width == 0 ? "no window" : chainMismatch(inUnits(image, scale), p, q);
             return mismatch.empty();
         });
         if (settled)
@@ -190,6 +211,82 @@ class Wayland : public ::testing::Test {
     std::string endStatus(Clock::duration timeout = defaultTimeout) {
         const std::optional<int> status = program->waitExit(timeout);
         return status ? describeStatus(*status) : "still running";
+    }
+
+    // Empty if the program's buffer has the device pixels of that scale for its window of
+    // 200x200 units and says so: through a viewport to that size where the compositor offers
+    // fractional scales (and prefers this one, in 120ths), with the buffer's own scale where
+    // it does not. Otherwise what it did instead.
+    std::string scaleMismatch(double scale) {
+        log->update();
+        std::string problems;
+        const int pixels = static_cast<int>(std::lround(200 * scale));
+        const auto size = log->toplevelBufferSize();
+        if (size != std::pair(pixels, pixels))
+            problems += "the buffer is " +
+                        (size ? std::to_string(size->first) + "x" + std::to_string(size->second)
+                              : std::string("of no size the log shows")) +
+                        "; ";
+        const auto last = [](const std::vector<ProtocolLog::Request>& calls) {
+            return calls.empty() ? std::string("none") : calls.back().arguments;
+        };
+        const auto bufferScales = log->toplevelRequests("set_buffer_scale");
+        if (log->offered("wp_fractional_scale_manager_v1") && log->offered("wp_viewporter")) {
+            const std::string preferred =
+                last(log->events(log->toplevelObject("get_fractional_scale"), "preferred_scale"));
+            if (preferred != std::to_string(std::lround(120 * scale)))
+                problems += "preferred scale " + preferred + "; ";
+            const std::string destination =
+                last(log->requests(log->toplevelObject("get_viewport"), "set_destination"));
+            if (destination != "200, 200")
+                problems += "viewport destination " + destination + "; ";
+            for (const auto& request : bufferScales)
+                if (request.arguments != "1")
+                    problems += "set_buffer_scale(" + request.arguments + ") beside the viewport; ";
+        } else if (last(bufferScales) != std::to_string(std::lround(scale))) {
+            problems += "set_buffer_scale " + last(bufferScales) + "; ";
+        }
+        return problems;
+    }
+
+    // At that output scale, set while the program runs and before it starts: the window still
+    // 200x200 units, its buffer in device pixels as scaleMismatch says, the chain drawn in
+    // them. wayvnc's pointer is in device pixels, and is aimed at the middle of the unit: the
+    // compositor's way back to units is not exact (a device pixel's 150 can be 99.96 units).
+    void drawsAtScale(const std::string& scale) {
+        const double factor = std::stod(scale);
+        for (const bool beforeStart : {false, true}) {
+            SCOPED_TRACE(beforeStart ? "scale set before the start" : "scale set while running");
+            compositor.swaymsg({"output", "HEADLESS-1", "scale", beforeStart ? scale : "1"});
+            if (!program) {
+                plugInput();
+                ASSERT_NO_FATAL_FAILURE(start());
+            }
+            if (!beforeStart)
+                compositor.swaymsg({"output", "HEADLESS-1", "scale", scale});
+            vnc->movePointer(static_cast<int>(std::lround(100.5 * factor)),
+                             static_cast<int>(std::lround(60.5 * factor)));
+            ASSERT_TRUE(settlesAt(100, 60, factor));
+            EXPECT_EQ(std::pair(window->width, window->height), std::pair(200, 200));
+            EXPECT_EQ(scaleMismatch(factor), "");
+
+            // Checked until the chain has settled to the last fraction of a pixel, when the
+            // line stands where it will stay. Once is enough: the line may still spread over
+            // another pixel at times, as the chain's last wobble moves it by a fraction.
+            std::string problems;
+            bool sharp = false;
+            program->waitFor([&] {
+                if (!sharp) {
+                    problems = deviceMismatch(grab(), 100, 60, factor);
+                    sharp = problems.empty();
+                }
+                return sharp;
+            });
+            EXPECT_TRUE(sharp) << problems << state();
+            EXPECT_EQ(err(), "");
+            program.reset();
+            vnc.reset();
+        }
     }
 
     // Waits until the program has printed that line.
@@ -502,40 +599,19 @@ INSTANTIATE_TEST_SUITE_P(, WaylandHiddenSignal, ::testing::Values(SIGINT, SIGTER
 // At output scale 2 the program draws in device pixels: a buffer twice the size, given as
 // such, with edges as sharp as at scale 1 and the line two device pixels wide.
 TEST_F(Wayland, AtOutputScale2DrawsSharplyInDevicePixels) {
-    for (const bool beforeStart : {true, false}) {
-        SCOPED_TRACE(beforeStart ? "scale set before the start" : "scale set while running");
-        compositor.swaymsg({"output", "HEADLESS-1", "scale", beforeStart ? "2" : "1"});
-        plugInput();
-        ASSERT_NO_FATAL_FAILURE(start());
-        if (!beforeStart)
-            compositor.swaymsg({"output", "HEADLESS-1", "scale", "2"});
-        // wayvnc's pointer is in device pixels.
-        vnc->movePointer(200, 120);
-        ASSERT_TRUE(settlesAt(100, 60, 2));
-        EXPECT_EQ(std::pair(window->width, window->height), std::pair(200, 200));
-        log->update();
-        const auto scales = log->toplevelRequests("set_buffer_scale");
-        ASSERT_FALSE(scales.empty()) << "no set_buffer_scale";
-        EXPECT_EQ(scales.back().arguments, "2");
+    drawsAtScale("2");
+}
 
-        // Checked until the chain has settled to the last fraction of a pixel, when the line
-        // stands on whole device pixels.
-        // Once is enough: the line may still spread over a third pixel at times, as the
-        // chain's last wobble moves it by a fraction.
-        std::string problems;
-        bool sharp = false;
-        program->waitFor([&] {
-            if (!sharp) {
-                problems = blurIn(grab(), 100, 60);
-                sharp = problems.empty();
-            }
-            return sharp;
-        });
-        EXPECT_TRUE(sharp) << problems << state();
-        EXPECT_EQ(err(), "");
-        program.reset();
-        vnc.reset();
-    }
+// Fractional scales are offered by sway from 1.9 on (Debian 13's sway 1.10), not by Debian 12's
+// sway 1.7: there the output would be 2x, drawn at 2 and scaled down by the compositor.
+TEST_F(Wayland, AtOutputScale1Point5DrawsInDevicePixelsThroughTheViewport) {
+    plugInput();
+    ASSERT_NO_FATAL_FAILURE(start());
+    log->update();
+    if (!log->offered("wp_fractional_scale_manager_v1"))
+        GTEST_SKIP() << "this sway offers no wp_fractional_scale_v1 (sway 1.9 and later do): "
+                        "a window cannot be given a scale of 1.5 here";
+    drawsAtScale("1.5");
 }
 
 TEST_F(Wayland, LosingTheCompositorEndsTheProgramAtOnceSayingSo) {
@@ -571,8 +647,9 @@ TEST(WaylandDisplayEmpty, ChoosesX) {
     EXPECT_EQ(program.err(), "");
 }
 
-// weston draws no decorations for its clients: libdecor draws them, in subsurfaces of the
-// window's own surface, around content that is still 200x200.
+// weston (10 and 14 alike) offers no xdg-decoration: libdecor draws the title bar, in
+// subsurfaces of the window's own surface, around content that is still 200x200. A weston that
+// offered it would draw its own, and the program would make none.
 TEST(WaylandWeston, TheProgramDrawsItsTitleBarAboveContentOf200By200) {
     Compositor weston(Compositor::Kind::weston);
     std::vector<std::string> env = weston.clientEnvironment();
@@ -610,7 +687,10 @@ TEST(WaylandWeston, TheProgramDrawsItsTitleBarAboveContentOf200By200) {
                        << "content spans x " << content.left << ".." << content.right << ", y "
                        << content.top << ".." << content.bottom << "; stderr: " << log.otherLines()
                        << "; weston: " << weston.log();
-    EXPECT_GT(log.toplevelSubsurfaces(), 0) << "no decoration surfaces";
+    if (log.offered("zxdg_decoration_manager_v1"))
+        EXPECT_EQ(log.toplevelSubsurfaces(), 0) << "decorations of its own beside weston's";
+    else
+        EXPECT_GT(log.toplevelSubsurfaces(), 0) << "no decoration surfaces";
 
     // A title bar: a band of one colour above the content, all along it, unlike the content.
     ASSERT_GE(content.top, 30);
