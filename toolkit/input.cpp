@@ -1,9 +1,24 @@
 #include "input.h"
 
+#include <optional>
+#include <utility>
+
 #include "app.h"
 #include "window.h"
 
 namespace {
+
+// Where the pointer entered the window, until it moves from there.
+std::optional<std::pair<int, int>> enteredAt;
+
+// Some window systems follow an entry with a motion to the same place; the pointer has not
+// moved.
+bool stillWhereEntered(int x, int y) {
+    if (enteredAt == std::pair(x, y))
+        return true;
+    enteredAt.reset();
+    return false;
+}
 
 // The app to hand a pointer event to, with its position recorded; null when the event is
 // to be dropped.
@@ -20,11 +35,19 @@ ofBaseApp* pointerTarget(int x, int y) {
 } // namespace
 
 void ofNotifyMouseMoved(int x, int y) {
+    if (stillWhereEntered(x, y))
+        return;
     if (ofBaseApp* app = pointerTarget(x, y))
         app->mouseMoved(x, y);
 }
 
+void ofNotifyPointerEntered(int x, int y) {
+    enteredAt.emplace(x, y);
+}
+
 void ofNotifyMouseDragged(int x, int y) {
+    if (stillWhereEntered(x, y))
+        return;
     if (ofBaseApp* app = pointerTarget(x, y))
         app->mouseDragged(x, y, ofGetWindowPtr()->heldButton);
 }
