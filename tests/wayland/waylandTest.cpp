@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -142,6 +143,13 @@ class Wayland : public ::testing::Test {
         vnc->movePointer(1279, 719);
     }
 
+    // Brings the pointer from outside into the window at (p, q), as a hand moves it: entering
+    // is not a motion, the move just after it is.
+    void enterAt(int p, int q) {
+        vnc->movePointer(p > 0 ? p - 1 : p + 1, q);
+        vnc->movePointer(p, q);
+    }
+
     // The window's pixels, in device pixels.
     Image grab() {
         window = compositor.windowOf(program->pid());
@@ -269,6 +277,7 @@ TEST_F(Wayland, FollowsThePointerAndSettlesBelowIt) {
     plugInput();
     ASSERT_NO_FATAL_FAILURE(start());
     EXPECT_TRUE(settlesAt(0, 0));
+    enterAt(165, 190);
     for (const auto& [p, q] : {std::pair(100, 60), std::pair(30, 115), std::pair(165, 15)}) {
         SCOPED_TRACE("pointer at (" + std::to_string(p) + ", " + std::to_string(q) + ")");
         vnc->movePointer(p, q);
@@ -281,7 +290,7 @@ TEST_F(Wayland, APointerThatArrivesLaterIsFollowed) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(settlesAt(0, 0));
     plugInput();
-    vnc->movePointer(100, 60);
+    enterAt(100, 60);
     EXPECT_TRUE(settlesAt(100, 60));
     EXPECT_TRUE(program->running()) << state();
 }
@@ -302,7 +311,7 @@ TEST_F(Wayland, PressPrintsItsPositionOnceAndReleasePrintsNothing) {
 TEST_F(Wayland, DraggingLeavesTheChainWhereItWasUntilThePointerMovesFree) {
     plugInput();
     ASSERT_NO_FATAL_FAILURE(start());
-    vnc->movePointer(100, 50);
+    enterAt(100, 50);
     ASSERT_TRUE(settlesAt(100, 50));
 
     vnc->setButtons(leftButton);
@@ -510,7 +519,7 @@ TEST_F(Wayland, AtOutputScale2DrawsSharplyInDevicePixels) {
         if (!beforeStart)
             compositor.swaymsg({"output", "HEADLESS-1", "scale", "2"});
         // wayvnc's pointer is in device pixels.
-        vnc->movePointer(200, 120);
+        enterAt(200, 120);
         ASSERT_TRUE(settlesAt(100, 60, 2));
         EXPECT_EQ(std::pair(window->width, window->height), std::pair(200, 200));
         log->update();
@@ -635,6 +644,30 @@ TEST(WaylandWeston, TheProgramDrawsItsTitleBarAboveContentOf200By200) {
     const std::string mismatch = chainMismatch(inside, 0, 0);
     EXPECT_TRUE(mismatch.empty()) << mismatch;
     EXPECT_EQ(log.otherLines(), "");
+}
+
+// sway places the new window under a pointer that has not moved and enters it there, which is
+// no motion: the chain hangs from the corner until the pointer moves, as on X.
+TEST_F(Wayland, AWindowThatAppearsUnderAStillPointerHangsFromTheCornerUntilThePointerMoves) {
+    vnc.emplace(compositor);
+    vnc->movePointer(100, 60);
+    ASSERT_NO_FATAL_FAILURE(start());
+    const std::string logPath =
+        compositor.sandbox().folder() + "/program" + std::to_string(programs) + ".log";
+    // libwayland logs the events the program gets as well as its requests.
+    ASSERT_TRUE(program->waitFor([&] {
+        std::ifstream in(logPath);
+        for (std::string line; std::getline(in, line);)
+            if (line.find("wl_pointer") != std::string::npos &&
+                line.find(".enter(") != std::string::npos)
+                return line.find("100.0") != std::string::npos &&
+                       line.find("60.0") != std::string::npos;
+        return false;
+    })) << "the pointer did not enter the window at (100, 60); "
+        << state();
+    EXPECT_TRUE(settlesAt(0, 0));
+    vnc->movePointer(130, 80);
+    EXPECT_TRUE(settlesAt(130, 80));
 }
 
 } // namespace
