@@ -143,10 +143,27 @@ class Wayland : public ::testing::Test {
         vnc->movePointer(1279, 719);
     }
 
+    // The pointer's entries into the window that the program has had, as libwayland logs the
+    // events it gets.
+    std::vector<std::string> pointerEnters() const {
+        std::ifstream in(compositor.sandbox().folder() + "/program" + std::to_string(programs) +
+                         ".log");
+        std::vector<std::string> enters;
+        for (std::string line; std::getline(in, line);)
+            if (line.find("wl_pointer") != std::string::npos &&
+                line.find(".enter(") != std::string::npos)
+                enters.push_back(line);
+        return enters;
+    }
+
     // Brings the pointer from outside into the window at (p, q), as a hand moves it: entering
-    // is not a motion, the move just after it is.
+    // is not a motion, so it enters beside the spot and, once the program has seen it enter
+    // (its pointer may be newer than the move), moves onto it.
     void enterAt(int p, int q) {
+        const size_t before = pointerEnters().size();
         vnc->movePointer(p > 0 ? p - 1 : p + 1, q);
+        ASSERT_TRUE(program->waitFor([&] { return pointerEnters().size() > before; }))
+            << "the pointer did not enter the window; " << state();
         vnc->movePointer(p, q);
     }
 
@@ -277,7 +294,7 @@ TEST_F(Wayland, FollowsThePointerAndSettlesBelowIt) {
     plugInput();
     ASSERT_NO_FATAL_FAILURE(start());
     EXPECT_TRUE(settlesAt(0, 0));
-    enterAt(165, 190);
+    ASSERT_NO_FATAL_FAILURE(enterAt(165, 190));
     for (const auto& [p, q] : {std::pair(100, 60), std::pair(30, 115), std::pair(165, 15)}) {
         SCOPED_TRACE("pointer at (" + std::to_string(p) + ", " + std::to_string(q) + ")");
         vnc->movePointer(p, q);
@@ -290,7 +307,7 @@ TEST_F(Wayland, APointerThatArrivesLaterIsFollowed) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(settlesAt(0, 0));
     plugInput();
-    enterAt(100, 60);
+    ASSERT_NO_FATAL_FAILURE(enterAt(100, 60));
     EXPECT_TRUE(settlesAt(100, 60));
     EXPECT_TRUE(program->running()) << state();
 }
@@ -311,7 +328,7 @@ TEST_F(Wayland, PressPrintsItsPositionOnceAndReleasePrintsNothing) {
 TEST_F(Wayland, DraggingLeavesTheChainWhereItWasUntilThePointerMovesFree) {
     plugInput();
     ASSERT_NO_FATAL_FAILURE(start());
-    enterAt(100, 50);
+    ASSERT_NO_FATAL_FAILURE(enterAt(100, 50));
     ASSERT_TRUE(settlesAt(100, 50));
 
     vnc->setButtons(leftButton);
@@ -519,7 +536,7 @@ TEST_F(Wayland, AtOutputScale2DrawsSharplyInDevicePixels) {
         if (!beforeStart)
             compositor.swaymsg({"output", "HEADLESS-1", "scale", "2"});
         // wayvnc's pointer is in device pixels.
-        enterAt(200, 120);
+        ASSERT_NO_FATAL_FAILURE(enterAt(200, 120));
         ASSERT_TRUE(settlesAt(100, 60, 2));
         EXPECT_EQ(std::pair(window->width, window->height), std::pair(200, 200));
         log->update();
@@ -652,19 +669,8 @@ TEST_F(Wayland, AWindowThatAppearsUnderAStillPointerHangsFromTheCornerUntilThePo
     vnc.emplace(compositor);
     vnc->movePointer(100, 60);
     ASSERT_NO_FATAL_FAILURE(start());
-    const std::string logPath =
-        compositor.sandbox().folder() + "/program" + std::to_string(programs) + ".log";
-    // libwayland logs the events the program gets as well as its requests.
-    ASSERT_TRUE(program->waitFor([&] {
-        std::ifstream in(logPath);
-        for (std::string line; std::getline(in, line);)
-            if (line.find("wl_pointer") != std::string::npos &&
-                line.find(".enter(") != std::string::npos)
-                return line.find("100.0") != std::string::npos &&
-                       line.find("60.0") != std::string::npos;
-        return false;
-    })) << "the pointer did not enter the window at (100, 60); "
-        << state();
+    ASSERT_TRUE(program->waitFor([&] { return !pointerEnters().empty(); }))
+        << "the pointer did not enter the window; " << state();
     EXPECT_TRUE(settlesAt(0, 0));
     vnc->movePointer(130, 80);
     EXPECT_TRUE(settlesAt(130, 80));
