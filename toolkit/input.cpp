@@ -1,5 +1,8 @@
 #include "input.h"
 
+#include <optional>
+#include <utility>
+
 #include "app.h"
 #include "window.h"
 
@@ -7,6 +10,18 @@ namespace {
 
 // The button pressed last, which a drag names.
 int heldButton = 0;
+
+// Where the pointer entered the window, until it moves from there.
+std::optional<std::pair<int, int>> enteredAt;
+
+// Some window systems follow an entry with a motion to the same place; the pointer has not
+// moved.
+bool stillWhereEntered(int x, int y) {
+    if (enteredAt == std::pair(x, y))
+        return true;
+    enteredAt.reset();
+    return false;
+}
 
 // The app to hand a pointer event to, with its position recorded; null when the event is
 // to be dropped.
@@ -22,11 +37,19 @@ ofBaseApp* pointerTarget(int x, int y) {
 } // namespace
 
 void ofNotifyMouseMoved(int x, int y) {
+    if (stillWhereEntered(x, y))
+        return;
     if (ofBaseApp* app = pointerTarget(x, y))
         app->mouseMoved(x, y);
 }
 
+void ofNotifyPointerEntered(int x, int y) {
+    enteredAt.emplace(x, y);
+}
+
 void ofNotifyMouseDragged(int x, int y) {
+    if (stillWhereEntered(x, y))
+        return;
     if (ofBaseApp* app = pointerTarget(x, y))
         app->mouseDragged(x, y, heldButton);
 }

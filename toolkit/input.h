@@ -13,6 +13,10 @@ constexpr int OF_MOUSE_WHEEL_RIGHT = 6;
 // Entry points through which a window hands its input to the current app.
 // Pointer events before the first frame has been drawn are dropped.
 void ofNotifyMouseMoved(int x, int y);
+// The pointer came over the window at (x, y), which is not a motion: on X a window that
+// appears under a still pointer gets none. A motion reported there before the pointer moves
+// is dropped.
+void ofNotifyPointerEntered(int x, int y);
 void ofNotifyMouseDragged(int x, int y);
 void ofNotifyMousePressed(int x, int y, int button);
 void ofNotifyMouseReleased(int x, int y, int button);

@@ -81,6 +81,24 @@ TEST_F(Springchain, HangsFromTheTopLeftCornerBeforeThePointerMoves) {
     EXPECT_TRUE(settlesAt(0, 0));
 }
 
+// With no window manager the window appears at the screen's top left, here under a pointer
+// that does not move: that is no motion, so the chain hangs from the corner until it moves.
+TEST_F(Springchain, AppearingUnderAStillPointerLeavesTheChainAtRestUntilThePointerMoves) {
+    server.movePointerTo(100, 100);
+    program.emplace(chainProgram(), std::vector<std::string>{}, server.clientEnvironment());
+    window.emplace(server, *program);
+    ASSERT_EQ(waitUntilChainShows(*program, *window), "");
+    Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, x = -1, y = -1;
+    unsigned int buttons = 0;
+    XQueryPointer(server.display(), window->id(), &root, &child, &rootX, &rootY, &x, &y, &buttons);
+    ASSERT_TRUE(x >= 0 && y >= 0 && x < 200 && y < 200)
+        << "the pointer is at (" << x << ", " << y << ") in the window, not over it";
+    EXPECT_TRUE(settlesAt(0, 0));
+    window->movePointer(130, 80);
+    EXPECT_TRUE(settlesAt(130, 80));
+}
+
 TEST_F(Springchain, FollowsThePointerAndSettlesBelowIt) {
     ASSERT_NO_FATAL_FAILURE(start());
     for (const auto& [p, q] : {std::pair(100, 60), std::pair(30, 115), std::pair(165, 15)}) {

@@ -149,6 +149,25 @@ TEST_F(ToolkitTest, PointerCallbacksCarryThePositionAndTheHeldButton) {
                    "released(13,23,2)@13,23 released ");
 }
 
+// A window that appears under a still pointer: a motion reported where the pointer entered is
+// dropped, buttons there are not, and once the pointer has moved every motion counts again.
+TEST_F(ToolkitTest, AMotionWhereThePointerEnteredIsNoneUntilThePointerMoves) {
+    window.runFrames(1);
+    log.clear();
+    window.post([] {
+        ofNotifyPointerEntered(50, 60);
+        ofNotifyMouseMoved(50, 60);
+        ofNotifyMousePressed(50, 60, 0);
+        ofNotifyMouseDragged(50, 60);
+        ofNotifyMouseReleased(50, 60, 0);
+        ofNotifyMouseMoved(51, 60);
+        ofNotifyMouseMoved(50, 60);
+    });
+    window.pollEvents();
+    EXPECT_EQ(log, "pressed(50,60,0)@50,60 released(50,60,0)@50,60 released moved(51,60)@51,60 "
+                   "moved(50,60)@50,60 ");
+}
+
 TEST_F(ToolkitTest, KeysAndResizesAreDeliveredEvenBeforeTheFirstFrame) {
     window.post([] {
         ofNotifyKeyPressed('q');

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -164,6 +165,30 @@ class Wayland : public ::testing::Test {
         vnc->movePointer(1279, 719);
     }
 
+    // The pointer's entries into the window that the program has had, as libwayland logs the
+    // events it gets.
+    std::vector<std::string> pointerEnters() const {
+        std::ifstream in(compositor.sandbox().folder() + "/program" + std::to_string(programs) +
+                         ".log");
+        std::vector<std::string> enters;
+        for (std::string line; std::getline(in, line);)
+            if (line.find("wl_pointer") != std::string::npos &&
+                line.find(".enter(") != std::string::npos)
+                enters.push_back(line);
+        return enters;
+    }
+
+    // Brings the pointer from outside into the window at (p, q), as a hand moves it: entering
+    // is not a motion, so it enters beside the spot and, once the program has seen it enter
+    // (its pointer may be newer than the move), moves onto it.
+    void enterAt(int p, int q) {
+        const size_t before = pointerEnters().size();
+        vnc->movePointer(p > 0 ? p - 1 : p + 1, q);
+        ASSERT_TRUE(program->waitFor([&] { return pointerEnters().size() > before; }))
+            << "the pointer did not enter the window; " << state();
+        vnc->movePointer(p, q);
+    }
+
     // The window's pixels, in device pixels.
     Image grab() {
         window = compositor.windowOf(program->pid());
@@ -264,8 +289,8 @@ class Wayland : public ::testing::Test {
             }
             if (!beforeStart)
                 compositor.swaymsg({"output", "HEADLESS-1", "scale", scale});
-            vnc->movePointer(static_cast<int>(std::lround(100.5 * factor)),
-                             static_cast<int>(std::lround(60.5 * factor)));
+            ASSERT_NO_FATAL_FAILURE(enterAt(static_cast<int>(std::lround(100.5 * factor)),
+                                            static_cast<int>(std::lround(60.5 * factor))));
             ASSERT_TRUE(settlesAt(100, 60, factor));
             EXPECT_EQ(std::pair(window->width, window->height), std::pair(200, 200));
             EXPECT_EQ(scaleMismatch(factor), "");
@@ -366,6 +391,7 @@ TEST_F(Wayland, FollowsThePointerAndSettlesBelowIt) {
     plugInput();
     ASSERT_NO_FATAL_FAILURE(start());
     EXPECT_TRUE(settlesAt(0, 0));
+    ASSERT_NO_FATAL_FAILURE(enterAt(165, 190));
     for (const auto& [p, q] : {std::pair(100, 60), std::pair(30, 115), std::pair(165, 15)}) {
         SCOPED_TRACE("pointer at (" + std::to_string(p) + ", " + std::to_string(q) + ")");
         vnc->movePointer(p, q);
@@ -378,7 +404,7 @@ TEST_F(Wayland, APointerThatArrivesLaterIsFollowed) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(settlesAt(0, 0));
     plugInput();
-    vnc->movePointer(100, 60);
+    ASSERT_NO_FATAL_FAILURE(enterAt(100, 60));
     EXPECT_TRUE(settlesAt(100, 60));
     EXPECT_TRUE(program->running()) << state();
 }
@@ -399,7 +425,7 @@ TEST_F(Wayland, PressPrintsItsPositionOnceAndReleasePrintsNothing) {
 TEST_F(Wayland, DraggingLeavesTheChainWhereItWasUntilThePointerMovesFree) {
     plugInput();
     ASSERT_NO_FATAL_FAILURE(start());
-    vnc->movePointer(100, 50);
+    ASSERT_NO_FATAL_FAILURE(enterAt(100, 50));
     ASSERT_TRUE(settlesAt(100, 50));
 
     vnc->setButtons(leftButton);
@@ -715,6 +741,19 @@ TEST(WaylandWeston, TheProgramDrawsItsTitleBarAboveContentOf200By200) {
     const std::string mismatch = chainMismatch(inside, 0, 0);
     EXPECT_TRUE(mismatch.empty()) << mismatch;
     EXPECT_EQ(log.otherLines(), "");
+}
+
+// sway places the new window under a pointer that has not moved and enters it there, which is
+// no motion: the chain hangs from the corner until the pointer moves, as on X.
+TEST_F(Wayland, AWindowThatAppearsUnderAStillPointerHangsFromTheCornerUntilThePointerMoves) {
+    vnc.emplace(compositor);
+    vnc->movePointer(100, 60);
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(program->waitFor([&] { return !pointerEnters().empty(); }))
+        << "the pointer did not enter the window; " << state();
+    EXPECT_TRUE(settlesAt(0, 0));
+    vnc->movePointer(130, 80);
+    EXPECT_TRUE(settlesAt(130, 80));
 }
 
 } // namespace

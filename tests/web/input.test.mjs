@@ -126,3 +126,16 @@ scenario('a finger is a held left button: the press at touch-down, a drag as it 
   assert.deepEqual(seen.slice(-2), ['[probe] mouseReleased 80 90 0', '[probe] mouseReleased']);
   assert.ok(page.lines.includes('[i][mousePressed] x: 60 y: 70'));
 });
+
+// Chromium and Firefox send a move to where the mouse already rests once the page is laid out,
+// before the program runs: the chain hangs from the corner until the mouse moves, as on X.
+scenario('a page that opens under a still mouse leaves the chain at rest until the mouse moves', async (open) => {
+  const page = await open(pages.chain, { pointer: { x: 100, y: 60 } });
+  await page.waitUntilRunning();
+  const { left, top, cssWidth, cssHeight } = await page.canvas();
+  assert.ok(left <= 100 && 100 < left + cssWidth && top <= 60 && 60 < top + cssHeight,
+    `the mouse is not over the canvas at (${left}, ${top}), ${cssWidth}x${cssHeight}`);
+  assert.equal(await page.settlesAt(0, 0), '');
+  await page.move(130, 80);
+  assert.equal(await page.settlesAt(130, 80), '');
+});

@@ -216,8 +216,8 @@ void WaylandSeat::notifyMotion() {
         ofNotifyMouseMoved(x, y);
 }
 
-// Entering is moving to where it entered, as on X, where the pointer's first motion in the
-// window names the place.
+// The compositor enters a window that appears under a still pointer too, where X sends no
+// motion: only the motions that follow move.
 void WaylandSeat::onPointerEnter(uint32_t serial, wl_surface* surface, double px, double py) {
     pointerHere = surface == context.surface;
     if (!pointerHere)
@@ -226,7 +226,7 @@ void WaylandSeat::onPointerEnter(uint32_t serial, wl_surface* surface, double px
     setCursor(serial);
     x = wholePixel(px);
     y = wholePixel(py);
-    notifyMotion();
+    ofNotifyPointerEntered(x, y);
 }
 
 void WaylandSeat::onPointerLeave(wl_surface* surface) {

@@ -104,6 +104,11 @@ void ofAppWin32Window::setupOpenGL(int w, int h, int screenMode) {
     RECT client;
     GetClientRect(window, &client);
     ofStoreWindowSize(client.right, client.bottom);
+    // Windows, though not Wine, follows a window that appears under a still cursor with a
+    // WM_MOUSEMOVE there.
+    POINT cursor;
+    if (GetCursorPos(&cursor) && ScreenToClient(window, &cursor) && PtInRect(&client, cursor))
+        ofNotifyPointerEntered(cursor.x, cursor.y);
 }
 
 bool ofAppWin32Window::handle(HWND__* hwnd, unsigned message, std::uintptr_t wParam,

@@ -18,11 +18,16 @@ export const withoutWebGL = `(() => {
 export class Session {
   // scripts: more to run before the page's own, after the frame probe; missing: a path the
   // server has been told to fail, whose failure the browser reports; blank: a page of the same
-  // origin to leave for.
-  static async open(launched, url, { dpr = 1, scripts = [], missing = null, blank } = {}) {
+  // origin to leave for; pointer: where the mouse rests, in CSS pixels of the viewport, before
+  // the page loads.
+  static async open(launched, url, { dpr = 1, scripts = [], missing = null, blank, pointer = null } = {}) {
     const session = new Session(launched, await launched.browser.newPage(), missing);
     session.blank = blank;
     await session.page.setViewport({ width: 640, height: 480, deviceScaleFactor: dpr });
+    if (pointer) {
+      await session.page.goto(blank);
+      await session.page.mouse.move(pointer.x, pointer.y);
+    }
     for (const script of [frameProbe, ...scripts]) await session.page.evaluateOnNewDocument(script);
     await session.page.goto(url);
     return session;
