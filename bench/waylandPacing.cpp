@@ -186,11 +186,12 @@ struct Commits {
 };
 
 Commits readCommits(const std::string& path, std::int64_t nearUs) {
+    // libwayland 1.23 names the queue after the stamp and writes "#" where 1.21 wrote "@".
     static const std::regex role(
-        R"(^\[ *([0-9]+)\.([0-9]{3})\]  -> xdg_wm_base@[0-9]+)"
-        R"(\.get_xdg_surface\(new id xdg_surface@[0-9]+, wl_surface@([0-9]+)\))");
+        R"(^\[ *([0-9]+)\.([0-9]{3})\] (?:\{[^}]*\} )? -> xdg_wm_base[@#][0-9]+)"
+        R"(\.get_xdg_surface\(new id xdg_surface[@#][0-9]+, wl_surface[@#]([0-9]+)\))");
     static const std::regex request(
-        R"(^\[ *([0-9]+)\.([0-9]{3})\]  -> wl_surface@([0-9]+)\.(attach|commit)\()");
+        R"(^\[ *([0-9]+)\.([0-9]{3})\] (?:\{[^}]*\} )? -> wl_surface[@#]([0-9]+)\.(attach|commit)\()");
     std::ifstream in(path);
     Commits commits;
     std::string surface;
@@ -202,8 +203,8 @@ Commits readCommits(const std::string& path, std::int64_t nearUs) {
                 surface = m[3];
             continue;
         }
-        if (line.find("wl_surface@" + surface + ".") == std::string::npos ||
-            !std::regex_search(line, m, request) || m[3] != surface)
+        if (line.find("wl_surface") == std::string::npos || !std::regex_search(line, m, request) ||
+            m[3] != surface)
             continue;
         if (m[4] == "attach") {
             attached = true;

@@ -543,11 +543,16 @@ void ProtocolLog::update() {
     protocol_.clear();
     other_.clear();
     std::istringstream in(readFile(path_));
-    // "[1234567.890]  -> wl_surface@3.commit()": libwayland's time stamp starts each line.
-    static const std::regex stamp(R"(^\[ *[0-9]+\.[0-9]{3}\] )");
+    // libwayland's time stamp starts each line. 1.21 writes
+    // "[1234567.890]  -> wl_surface@3.commit()"; 1.23 names the queue after the stamp and
+    // writes "wl_surface#3", in the arguments too. Kept in the first form, whichever it was.
+    static const std::regex stamp(R"(^(\[ *[0-9]+\.[0-9]{3}\] )(\{[^}]*\} )?)");
+    static const std::regex object(R"(([A-Za-z0-9_\]]+)#([0-9]+))");
+    std::smatch match;
     for (std::string line; std::getline(in, line);) {
-        if (std::regex_search(line, stamp))
-            protocol_.push_back(line);
+        if (std::regex_search(line, match, stamp))
+            protocol_.push_back(match.str(1) +
+                                std::regex_replace(match.suffix().str(), object, "$1@$2"));
         else
             other_ += line + "\n";
     }
