@@ -12,7 +12,6 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <pwd.h>
-#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <sys/socket.h>
@@ -537,81 +536,6 @@ Launcher withStderrTo(const Launcher& launcher, const std::string& path) {
     Launcher wrapped{{"sh", "-c", "exec \"$@\" 2>>\"$0\"", path}, launcher.env};
     wrapped.command.insert(wrapped.command.end(), launcher.command.begin(), launcher.command.end());
     return wrapped;
-}
-
-void ProtocolLog::update() {
-    protocol_.clear();
-    other_.clear();
-    std::istringstream in(readFile(path_));
-    // libwayland's time stamp starts each line. 1.21 writes
-    // "[1234567.890]  -> wl_surface@3.commit()"; 1.23 names the queue after the stamp and
-    // writes "wl_surface#3", in the arguments too. Kept in the first form, whichever it was.
-    static const std::regex stamp(R"(^(\[ *[0-9]+\.[0-9]{3}\] )(\{[^}]*\} )?)");
-    static const std::regex object(R"(([A-Za-z0-9_\]]+)#([0-9]+))");
-    std::smatch match;
-    for (std::string line; std::getline(in, line);) {
-        if (std::regex_search(line, match, stamp))
-            protocol_.push_back(match.str(1) +
-                                std::regex_replace(match.suffix().str(), object, "$1@$2"));
-        else
-            other_ += line + "\n";
-    }
-}
-
-namespace {
-
-// The toplevel's wl_surface, as "wl_surface@N", or empty.
-std::string toplevelSurface(const std::vector<std::string>& protocol) {
-    static const std::regex xdgSurface(
-        R"(get_xdg_surface\(new id xdg_surface@[0-9]+, (wl_surface@[0-9]+)\))");
-    std::smatch match;
-    for (const std::string& line : protocol)
-        if (std::regex_search(line, match, xdgSurface))
-            return match[1];
-    return "";
-}
-
-} // namespace
-
-std::vector<ProtocolLog::Request> ProtocolLog::toplevelRequests(const std::string& name) const {
-    std::vector<Request> requests;
-    const std::string surface = toplevelSurface(protocol_);
-    if (surface.empty())
-        return requests;
-    const std::string call = " -> " + surface + "." + name + "(";
-    for (size_t index = 0; index < protocol_.size(); ++index) {
-        const std::string& line = protocol_[index];
-        const size_t at = line.find(call);
-        if (at == std::string::npos)
-            continue;
-        const size_t open = at + call.size();
-        requests.push_back({index, std::stod(line.substr(line.find('[') + 1)),
-                            line.substr(open, line.rfind(')') - open)});
-    }
-    return requests;
-}
-
-int ProtocolLog::toplevelSubsurfaces() const {
-    const std::string surface = toplevelSurface(protocol_);
-    if (surface.empty())
-        return 0;
-    const std::regex subsurface(
-        "get_subsurface\\(new id wl_subsurface@[0-9]+, wl_surface@[0-9]+, " + surface + "\\)");
-    int count = 0;
-    for (const std::string& line : protocol_)
-        count += std::regex_search(line, subsurface);
-    return count;
-}
-
-int commitsInLast(const ProtocolLog& log, double seconds) {
-    const auto commits = log.toplevelRequests("commit");
-    if (commits.empty())
-        return 0;
-    const double from = commits.back().ms - seconds * 1000;
-    int count = 0;
-    for (const auto& commit : commits)
-        count += commit.ms > from;
-    return count;
 }
 
 } // namespace wl

@@ -11,7 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "compositor.h"
+#include "protocolLog.h"
 
 namespace {
 
@@ -19,6 +19,7 @@ struct Fixture {
     const char* release;
     const char* text;
     std::vector<double> commitMs;
+    std::vector<double> frameMs; // the commits with a new picture
     const char* attachArguments;
 };
 
@@ -37,6 +38,7 @@ const Fixture fixtures[] = {
 [ 996268.048]  -> wl_surface@3.commit()
 )",
      {996172.642, 996268.048},
+     {996268.048},
      "wl_buffer@29, 0, 0"},
     // Cut short at the end, as when the program is killed in the middle of a line.
     {"libwayland_1_23",
@@ -56,6 +58,7 @@ a line the program wrote itself
 [ 946970.189] {mesa egl surface queue}  -> wl_surface#3.commit()
 [ 947923.201] {mesa egl surface queue}  -> wl)",
      {946697.175, 946941.283, 946970.189},
+     {946941.283, 946970.189},
      "wl_buffer@22, 0, 0"},
 };
 
@@ -87,6 +90,10 @@ TEST_P(ProtocolLogTest, ReadsTheToplevelsRequestsAndLeavesTheProgramsOwnLines) {
     }
     // The decoration surface's commits are not the window's.
     EXPECT_EQ(commits, GetParam().commitMs);
+    std::vector<double> frames;
+    for (const auto& frame : log.toplevelFrames())
+        frames.push_back(frame.ms);
+    EXPECT_EQ(frames, GetParam().frameMs);
     const auto attaches = log.toplevelRequests("attach");
     ASSERT_FALSE(attaches.empty());
     EXPECT_EQ(attaches.front().arguments, GetParam().attachArguments);
