@@ -24,7 +24,6 @@ namespace {
 
 void report(e2e::XServer& x, const std::string& program, const std::string& bare,
             const std::string& shim, const std::string& out) {
-
     // springchain leaves llvmpipe's worker threads out by itself, and bare GLX keeps the
     // driver's defaults; then each with the other's setting, so that the toolkit is compared
     // with bare GLX on the same driver's terms too.
