@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
-#include <fstream>
-#include <signal.h>
+#include <stdexcept>
 #include <sys/wait.h>
 #include <thread>
 
@@ -24,24 +23,42 @@ double mean(const std::vector<double>& values) {
     return values.empty() ? NAN : sum / static_cast<double>(values.size());
 }
 
-Child::~Child() {
-    if (running()) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
+void runPhases(
+    int cx, int cy, const std::function<void(int x, int y)>& move, bool withMotion,
+    const std::function<void(const char* name, std::chrono::steady_clock::time_point at)>& begin,
+    const std::function<void()>& end) {
+    move(cx, cy);
+    auto t = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    std::this_thread::sleep_until(t);
+    begin("at rest", t);
+    t += phaseLength;
+    std::this_thread::sleep_until(t);
+    end();
+    if (!withMotion)
+        return;
+    begin("pointer moving", t);
+    for (auto at = t; at < t + phaseLength; at += std::chrono::milliseconds(5)) {
+        std::this_thread::sleep_until(at);
+        const double angle = 2 * M_PI * std::chrono::duration<double>(at - t).count() / 2;
+        move(cx + static_cast<int>(std::lround(60 * std::cos(angle))),
+             cy + static_cast<int>(std::lround(60 * std::sin(angle))));
     }
+    std::this_thread::sleep_until(t + phaseLength);
+    end();
+    move(cx, cy);
 }
 
-bool Child::running() {
-    if (!ended && wait4(pid, &status, WNOHANG, &usage) == pid)
-        ended = true;
-    return !ended;
+rusage endedCleanly(e2e::Process& program, const std::string& subject, const char* after) {
+    const std::optional<int> status = program.waitExit(std::chrono::seconds(10));
+    if (!status)
+        fail(subject + " did not end " + after + " within 10 s");
+    if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0)
+        fail(subject + " ended abnormally: " + e2e::describeStatus(*status) + "; " + program.err());
+    return program.usage();
 }
 
-int Child::waitExit(std::chrono::steady_clock::duration timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (running() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return ended ? status : -1;
+void fail(const std::string& message) {
+    throw std::runtime_error(message);
 }
 
 std::int64_t cpuTime(pid_t pid) {
@@ -50,14 +67,6 @@ std::int64_t cpuTime(pid_t pid) {
     if (pid <= 0 || clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &t) != 0)
         return -1;
     return std::int64_t{t.tv_sec} * 1000000000 + t.tv_nsec;
-}
-
-long threadCount(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("Threads:", 0) == 0)
-            return std::stol(line.substr(8));
-    return -1;
 }
 
 Intervals intervals(const std::vector<std::int64_t>& timesNs) {

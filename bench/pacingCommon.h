@@ -1,45 +1,51 @@
 // What the frame pacing drivers, on X and on Wayland, measure and print alike: the pacing of
-// frame intervals, a process's CPU time and threads, and the Markdown tables.
+// frame intervals, a process's CPU time, and the Markdown tables.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
-#include <sys/resource.h>
 #include <sys/types.h>
 #include <utility>
 #include <vector>
 
+#include "harness.h"
+
 // The frame period the programs keep to.
 constexpr std::int64_t periodNs = 20000000;
+// How long each phase of a run is measured.
+constexpr std::chrono::seconds phaseLength(10);
+
+// The phases of a run, the pointer moved to (cx, cy) first: "at rest" from a second on, when
+// the start-up frames are over; then, with motion, "pointer moving" in circles of 60 pixels
+// around it, one every 2 s, 200 motion events a second (more than a common mouse reports),
+// and back. begin is called at each phase's start, with its time, and end at its end.
+void runPhases(
+    int cx, int cy, const std::function<void(int x, int y)>& move, bool withMotion,
+    const std::function<void(const char* name, std::chrono::steady_clock::time_point at)>& begin,
+    const std::function<void()>& end);
+
+// A program measured, and the name of its files in OUTDIR.
+struct Subject {
+    std::string name, path, file;
+    std::vector<std::string> env;
+};
 
 // NAN for no values.
 double percentile(std::vector<double> values, double p);
 double mean(const std::vector<double>& values);
 
-// A started child process, killed if still running when this goes.
-class Child {
-  public:
-    explicit Child(pid_t pid) : pid(pid) {}
-    ~Child();
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
+// Ends the measurement: the driver's main says why, and the probes end what they started.
+[[noreturn]] void fail(const std::string& message);
 
-    bool running();
-    // The wait status once ended, or -1 if still running at the deadline.
-    int waitExit(std::chrono::steady_clock::duration timeout);
-
-    const pid_t pid;
-    bool ended = false;
-    int status = 0;
-    rusage usage{};
-};
+// What the subject used, once it has ended with status 0 within 10 s of what should end it
+// (`after`, for the failure).
+rusage endedCleanly(e2e::Process& program, const std::string& subject, const char* after);
 
 // CPU time a process has used so far, in ns; -1 once it cannot be read.
 std::int64_t cpuTime(pid_t pid);
-// Threads of a running process, or -1 if it cannot be read.
-long threadCount(pid_t pid);
 
 // How evenly frames came, against the period.
 struct Intervals {

@@ -29,26 +29,13 @@ if [ ! -f "$prefix/system.reg" ]; then
 fi
 WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
 
+# framePacing and waylandPacing start their own Xvfb and headless sway (tests/probe).
 out=$(mktemp -d)
-xvfb=
-sway_pid= wayvnc_pid= wayland_runtime=
 cleanup() {
     WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
-    for pid in $wayvnc_pid $sway_pid; do kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true; done
-    [ -n "$wayland_runtime" ] && rm -rf "$wayland_runtime"
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
     rm -rf "$out"
 }
 trap cleanup EXIT
-Xvfb -displayfd 3 -screen 0 3200x2200x24 -nolisten tcp 3>"$out/display" 2>"$out/xvfb.log" &
-xvfb=$!
-for _ in $(seq 200); do
-    [ -s "$out/display" ] && break
-    kill -0 "$xvfb" 2>/dev/null || { cat "$out/xvfb.log" >&2; exit 1; }
-    sleep 0.05
-done
-[ -s "$out/display" ] || { echo "bench: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=:$(head -n1 "$out/display")
 
 echo "$(nproc) cores, load average $(cut -d" " -f1-3 /proc/loadavg), $(uname -sr), Mesa $(dpkg-query -W -f='${Version}' libgl1-mesa-dri 2>/dev/null || echo '?'), Xvfb, $(wine --version)"
 echo
@@ -56,47 +43,12 @@ echo
     "$build/bench/libswapLog.so" "$out" "$(command -v wine)" "$exe" "$prefix"
 echo
 
-# The same on Wayland: a headless sway of the bench's own with llvmpipe drawing for pixman,
-# run as an unprivileged user when root, in a runtime folder of its own; wayvnc on it gives
-# its seat the pointer that the bench moves. Windows float at the size they ask for, with no
-# border, so that the pointer's place on the output is its place in the window; no Xwayland,
-# whose X sockets would be the machine's.
-wayland_figures() {
-    local as=() runtime wait_for
-    [ "$(id -u)" = 0 ] && as=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
-    runtime=$(mktemp -d)
-    wayland_runtime=$runtime
-    [ ${#as[@]} -gt 0 ] && chown nobody:nogroup "$runtime"
-    printf '%s\n' 'xwayland disable' 'default_border none' 'default_floating_border none' \
-        'for_window [shell="xdg_shell"] floating enable' >"$runtime/config"
-    env -i PATH="$PATH" HOME="$runtime" XDG_RUNTIME_DIR="$runtime" WLR_BACKENDS=headless \
-        WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman "${as[@]}" sway -c "$runtime/config" \
-        >"$out/sway.log" 2>&1 &
-    sway_pid=$!
-    wait_for() { # GLOB: the first file that matches, within 10 s
-        local f
-        for _ in $(seq 200); do
-            for f in $1; do [ -S "$f" ] && { echo "$f"; return 0; }; done
-            kill -0 "$sway_pid" 2>/dev/null || break
-            sleep 0.05
-        done
-        return 1
-    }
-    local socket swaysock
-    socket=$(wait_for "$runtime/wayland-*[0-9]") && swaysock=$(wait_for "$runtime/sway-ipc.*.sock") ||
-        { echo "bench: sway did not start:" >&2; tail -n 5 "$out/sway.log" >&2; return 1; }
-    env -i PATH="$PATH" HOME="$runtime" XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="${socket##*/}" \
-        "${as[@]}" wayvnc -u "$runtime/vnc" >"$out/wayvnc.log" 2>&1 &
-    wayvnc_pid=$!
-    wait_for "$runtime/vnc" >/dev/null ||
-        { echo "bench: wayvnc did not start:" >&2; tail -n 5 "$out/wayvnc.log" >&2; return 1; }
-    echo "Wayland: sway $(sway --version | cut -d' ' -f3), headless, pixman; wayvnc $(dpkg-query -W -f='${Version}' wayvnc 2>/dev/null || echo '?')"
-    echo
-    XDG_RUNTIME_DIR=$runtime WAYLAND_DISPLAY=${socket##*/} SWAYSOCK=$swaysock \
-        "$build/bench/waylandPacing" "$build/springchain" "$build/bench/bareWayland" "$out" "$runtime/vnc"
-}
+# The same on Wayland, on a headless sway with llvmpipe drawing for pixman and wayvnc giving
+# its seat the pointer that the bench moves.
 echo
-wayland_figures
+echo "Wayland: sway $(sway --version | cut -d' ' -f3), headless, pixman; wayvnc $(dpkg-query -W -f='${Version}' wayvnc 2>/dev/null || echo '?')"
+echo
+"$build/bench/waylandPacing" "$build/springchain" "$build/bench/bareWayland" "$out"
 echo
 "$build/bench/microBench" --benchmark_min_time=0.5 2>&1 | grep -v '^\*\*\*WARNING'
 

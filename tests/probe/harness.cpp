@@ -153,7 +153,7 @@ bool Process::running() {
     if (status_)
         return false;
     int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) != pid_)
+    if (wait4(pid_, &status, WNOHANG, &usage_) != pid_)
         return true;
     status_ = status;
     readOutput();

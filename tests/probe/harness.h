@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <utility>
 #include <vector>
@@ -62,12 +63,15 @@ class Process {
     std::optional<int> waitExit(Clock::duration timeout = defaultTimeout);
     // Polls until condition holds, the child ends or the timeout passes; true if it held.
     bool waitFor(const std::function<bool()>& condition, Clock::duration timeout = defaultTimeout);
+    // What the child used, once it has ended: its peak memory, for one.
+    const rusage& usage() const { return usage_; }
 
   private:
     pid_t pid_ = -1;
     int outFd_ = -1;
     int errFd_ = -1;
     std::optional<int> status_;
+    rusage usage_{};
     std::string out_;
     std::string err_;
 };
