@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "mutter.h"
@@ -132,7 +133,13 @@ class Mutter : public ::testing::Test {
     }
 
     // In the content's pixels.
-    void movePointer(int x, int y) { mutter.movePointer(content.left + x, content.top + y); }
+    // Entering the window is no motion: the pointer comes in beside the spot, as a hand brings
+    // it, then onto it.
+    void movePointer(int x, int y) {
+        mutter.movePointer(content.left + (x >= 4 ? x - 4 : x + 4), content.top + y);
+        std::this_thread::sleep_for(150ms);
+        mutter.movePointer(content.left + x, content.top + y);
+    }
     void click(int x, int y) { mutter.click(content.left + x, content.top + y); }
 
     // Clicks the title bar's button, counted from the right: 0 is close, 1 maximise.

@@ -183,7 +183,8 @@ class Wayland : public ::testing::Test {
     // (its pointer may be newer than the move), moves onto it.
     void enterAt(int p, int q) {
         const size_t before = pointerEnters().size();
-        vnc->movePointer(p > 0 ? p - 1 : p + 1, q);
+        // Far enough beside it to be another unit at any scale the tests use.
+        vnc->movePointer(p >= 4 ? p - 4 : p + 4, q);
         ASSERT_TRUE(program->waitFor([&] { return pointerEnters().size() > before; }))
             << "the pointer did not enter the window; " << state();
         vnc->movePointer(p, q);
