@@ -305,13 +305,18 @@ TEST_P(SpringchainWithoutDisplay, SaysSoAndFails) {
     const std::optional<int> status = program.waitExit();
     ASSERT_TRUE(status) << "still running";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0) << describeStatus(*status);
-    const std::string& err = program.err();
+    std::string err = program.err();
     // Only the X program knows of the variable: to a Windows one under Wine, the window
-    // cannot be made.
+    // cannot be made. Wine's own drivers may say why before it does (Wine 10's Wayland one,
+    // through libwayland, that XDG_RUNTIME_DIR is not set): their lines are Wine's, and the
+    // program's is the last.
     if (!windowsBuild) {
         EXPECT_NE(err.find("DISPLAY"), std::string::npos) << err;
+    } else if (const size_t own = err.rfind("\nspringchain: "); own != std::string::npos) {
+        err.erase(0, own + 1);
     }
-    EXPECT_EQ(err.find('\n'), err.size() - 1) << "not one line: " << err;
+    EXPECT_EQ(err.rfind("springchain: ", 0), 0u) << "not the program's line: " << program.err();
+    EXPECT_EQ(err.find('\n'), err.size() - 1) << "not one line: " << program.err();
     EXPECT_EQ(program.out(), "");
 }
 

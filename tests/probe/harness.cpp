@@ -302,8 +302,15 @@ ProgramWindow::ProgramWindow(XServer& server, Process& program)
         fail("no window appeared; " + programState());
     // Where a new window goes is the window manager's business, and Xvfb has none: GLUT
     // leaves it at (-1, -1), partly off screen, where its pixels cannot be read back. Placed
-    // the way a window manager would, wholly on screen.
-    XMoveWindow(dpy, window_, 0, 0);
+    // the way a window manager would, wholly on screen. A window already there is left alone:
+    // Wine 10 does not follow a move that no window manager made, and would go on mapping
+    // the pointer to where it put the window (Wine 8 follows it).
+    XWindowAttributes placed{};
+    XGetWindowAttributes(dpy, window_, &placed);
+    if (placed.x < 0 || placed.y < 0 ||
+        placed.x + placed.width > DisplayWidth(dpy, DefaultScreen(dpy)) ||
+        placed.y + placed.height > DisplayHeight(dpy, DefaultScreen(dpy)))
+        XMoveWindow(dpy, window_, 0, 0);
     damage_ = XDamageCreate(dpy, window_, XDamageReportNonEmpty);
 
     // A window manager only sends a close request to a window that asks for it. Read now,
