@@ -1,29 +1,50 @@
 #!/usr/bin/env bash
-# Runs every ```sh block of README.md and docs/*.md as a user would type it, on fresh Debian 12
-# roots (../shared/fresh/run-in-root), one root per group of blocks, the groups in parallel, and
-# checks what each group promises. A block outside every known group is an error, so that no
+# Runs every ```sh block of README.md and docs/*.md as a user would type it, on fresh roots of
+# one Debian release (../shared/fresh/run-in-root), one root per group of blocks, the groups in
+# parallel, and checks what each group promises. A block outside every known group is an error, so that no
 # new block goes unchecked. Its parts are in scripts/check-docs/: the group table, the block
 # parser, the script a root runs, the probes that look at what it shows, and one group's run.
 #
-# usage: scripts/check-docs.sh [GROUP...]      (default: every group; as root)
+# usage: scripts/check-docs.sh [--suite bookworm|trixie] [GROUP...]
+#        (default: FRESH_ROOT_SUITE, or bookworm, Debian 12; every group; as root)
 # env:   CHECK_DOCS_LOGS    keep the logs in this folder (default: a new one, removed on success)
 #        CHECK_DOCS_WORKTREE=1  the roots get the working tree, uncommitted changes too, instead
 #                           of a clone of HEAD
 #        FRESH_TOOLS_DIR    where run-in-root lives (default ../shared/fresh)
 #        CHECK_DOCS_LIST=1  only list the blocks and their groups
+# shellcheck source-path=SCRIPTDIR
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 2
 project=$PWD
 tools=${FRESH_TOOLS_DIR:-$project/../shared/fresh}
 started=$(date +%s)
 parts=$project/scripts/check-docs
+# shellcheck source=check-docs/groups.sh
 . "$parts/groups.sh"
+# shellcheck source=check-docs/blocks.sh
 . "$parts/blocks.sh"
+# shellcheck source=check-docs/in-root.sh
 . "$parts/in-root.sh"
+# shellcheck source=check-docs/probes.sh
 . "$parts/probes.sh"
+# shellcheck source=check-docs/run-group.sh
 . "$parts/run-group.sh"
 
 say() { printf '%s\n' "check-docs: $*"; }
+
+suite=${FRESH_ROOT_SUITE:-bookworm}
+if [ "${1:-}" = --suite ]; then
+    [ $# -ge 2 ] || { say "--suite wants bookworm or trixie"; exit 2; }
+    suite=$2
+    shift 2
+fi
+case $suite in
+bookworm) release="Debian 12" ;;
+trixie) release="Debian 13" ;;
+*) say "unknown suite $suite (bookworm or trixie)"; exit 2 ;;
+esac
+# run-in-root reads it
+export FRESH_ROOT_SUITE=$suite
 
 blocks=$(mktemp -d "${TMPDIR:-/tmp}/check-docs-blocks.XXXXXX")
 n=$(read_blocks "$blocks")
@@ -64,7 +85,7 @@ runner_opts=()
 # ---- all groups at once ---------------------------------------------------------------------
 wanted=("$@")
 [ ${#wanted[@]} -gt 0 ] || wanted=("${all_groups[@]}")
-say "logs: $logs"
+say "$release ($suite) roots; logs: $logs"
 [ -n "${group_blocks[readme]:-}" ] && say "readme: ./run.sh and ./test.sh are left to ../shared/fresh/check-readme"
 pids=()
 for g in "${wanted[@]}"; do
@@ -90,12 +111,13 @@ for g in "${wanted[@]}"; do
     *": skipped:"*) ;;
     *)
         failed=$((failed + 1))
-        [ -f "$logs/$g.log" ] && tail -n 30 "$logs/$g.log" | grep -v '^@@' | sed "s/^/    $g | /"
+        log=$(sed -nE 's/.*\(log: (.*)\)$/\1/p' <<<"$line")
+        [ -f "$log" ] && tail -n 30 "$log" | grep -v '^@@' | sed "s/^/    $g | /"
         ;;
     esac
 done
-say "all groups took $(($(date +%s) - started)) s"
+say "all groups took $(($(date +%s) - started)) s on $release"
 if [ $failed = 0 ] && [ -z "${CHECK_DOCS_LOGS:-}" ]; then rm -rf "$logs"; fi
 [ $failed = 0 ] || say "logs kept in $logs"
-echo "docs: $passed passed, $failed failed"
+echo "docs on $release: $passed passed, $failed failed"
 [ $failed = 0 ]

@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034
 # The group table: which section's blocks run together in one root, and what each group must
 # show. Sourced by scripts/check-docs.sh.
 
@@ -31,6 +32,15 @@ declare -A promised=(
 # Groups whose root runs its blocks as the root's user instead of root: sway does not run as
 # root.
 declare -A as_user=([wayland]=1)
+# The package the deb group makes is for the release it was made on: that release's lintian
+# must find it clean, and it is tried once more as by a user who was handed it, on a second
+# fresh root of the same release that holds only the package. There the group's blocks run
+# but for the lines that make it.
+package_group=deb
+package_file=dist/springchain_*_amd64.deb
+package_maker='scripts/package\.sh'
+promised[deb]+=' lintian'
+fresh_promised='window:springchain removed'
 
 group_of() { # FILE HEADING -> GROUP, or nothing
     local file regex group
