@@ -37,7 +37,7 @@ declare -A as_user=([wayland]=1)
 # fresh root of the same release that holds only the package. There the group's blocks run
 # but for the lines that make it.
 package_group=deb
-package_file=dist/springchain_*_amd64.deb
+package_file='dist/springchain_*_amd64.deb'
 package_maker='scripts/package\.sh'
 promised[deb]+=' lintian'
 fresh_promised='window:springchain removed'
