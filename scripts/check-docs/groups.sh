@@ -1,0 +1,50 @@
+# shellcheck shell=bash disable=SC2034
+# The group table: which section's blocks run together in one root, and what each group must
+# show. Sourced by scripts/check-docs.sh.
+
+# Which section's blocks belong to which group: FILE, a regex for the heading above the block
+# (the nearest one), GROUP. Blocks of one group run in one root, in the order the pages give.
+section_groups='README.md|^Run it$|readme
+README.md|^Building by hand|linux
+README.md|^The Debian package$|deb
+README.md|^The Windows zip$|zip
+README.md|^The web page$|page
+docs/windows.md|^Cross build from Debian$|windows
+docs/windows.md|^Running it under Wine$|windows
+docs/figures.md|.|bench
+docs/troubleshooting.md|^Checking a build for memory errors|sanitizer
+docs/web.md|.|web
+docs/wayland.md|^Trying it under a headless sway$|wayland'
+all_groups=(linux windows bench sanitizer web wayland deb zip page)
+# What each group must have shown, whatever its blocks say, so that a block dropped from the
+# page fails the check instead of passing it by doing less.
+declare -A promised=(
+    [linux]='window:build/springchain window:installed ctest'
+    [windows]='window:wine'
+    [bench]='bench'
+    [sanitizer]='ctest'
+    [web]='served'
+    [deb]='window:springchain removed'
+    [zip]='window:wine'
+    [page]='page'
+    [wayland]='wayland:build/springchain'
+)
+# Groups whose root runs its blocks as the root's user instead of root: sway does not run as
+# root.
+declare -A as_user=([wayland]=1)
+# The package the deb group makes is for the release it was made on: that release's lintian
+# must find it clean, and it is tried once more as by a user who was handed it, on a second
+# fresh root of the same release that holds only the package. There the group's blocks run
+# but for the lines that make it.
+package_group=deb
+package_file='dist/springchain_*_amd64.deb'
+package_maker='scripts/package\.sh'
+promised[deb]+=' lintian'
+fresh_promised='window:springchain removed'
+
+group_of() { # FILE HEADING -> GROUP, or nothing
+    local file regex group
+    while IFS='|' read -r file regex group; do
+        [ "$file" = "$1" ] && [[ $2 =~ $regex ]] && { echo "$group"; return; }
+    done <<<"$section_groups"
+}
