@@ -91,10 +91,21 @@ void onPointerAxisSource(void*, wl_pointer*, uint32_t) {}
 void onPointerAxisStop(void*, wl_pointer*, uint32_t, uint32_t) {}
 void onPointerAxisDiscrete(void*, wl_pointer*, uint32_t, int32_t) {}
 void onPointerAxisValue120(void*, wl_pointer*, uint32_t, int32_t) {}
-const wl_pointer_listener pointerListener{
-    onPointerEnter,        onPointerLeave,       onPointerMotion,     onPointerButton,
-    onPointerAxis,         onPointerFrame,       onPointerAxisSource, onPointerAxisStop,
-    onPointerAxisDiscrete, onPointerAxisValue120};
+// By name: libwayland 1.22 and later add slots for events of versions newer than the seat's.
+const wl_pointer_listener pointerListener = [] {
+    wl_pointer_listener table{};
+    table.enter = onPointerEnter;
+    table.leave = onPointerLeave;
+    table.motion = onPointerMotion;
+    table.button = onPointerButton;
+    table.axis = onPointerAxis;
+    table.frame = onPointerFrame;
+    table.axis_source = onPointerAxisSource;
+    table.axis_stop = onPointerAxisStop;
+    table.axis_discrete = onPointerAxisDiscrete;
+    table.axis_value120 = onPointerAxisValue120;
+    return table;
+}();
 
 void onKeymap(void*, wl_keyboard*, uint32_t, int32_t fd, uint32_t) {
     close(fd);

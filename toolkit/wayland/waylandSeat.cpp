@@ -23,34 +23,40 @@ const wl_seat_listener seatListener = {
     [](void*, wl_seat*, const char*) {},
 };
 
-const wl_pointer_listener pointerListener = {
-    [](void* data, wl_pointer*, uint32_t serial, wl_surface* surface, wl_fixed_t x, wl_fixed_t y) {
+// Filled in by name: libwayland 1.22 and later add slots for events of versions newer than the
+// seat is bound at, which stay empty.
+const wl_pointer_listener pointerListener = [] {
+    wl_pointer_listener table{};
+    table.enter = [](void* data, wl_pointer*, uint32_t serial, wl_surface* surface, wl_fixed_t x,
+                     wl_fixed_t y) {
         seatOf(data).onPointerEnter(serial, surface, wl_fixed_to_double(x), wl_fixed_to_double(y));
-    },
-    [](void* data, wl_pointer*, uint32_t, wl_surface* surface) {
+    };
+    table.leave = [](void* data, wl_pointer*, uint32_t, wl_surface* surface) {
         seatOf(data).onPointerLeave(surface);
-    },
-    [](void* data, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y) {
+    };
+    table.motion = [](void* data, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y) {
         seatOf(data).onPointerMotion(wl_fixed_to_double(x), wl_fixed_to_double(y));
-    },
-    [](void* data, wl_pointer*, uint32_t, uint32_t, uint32_t button, uint32_t state) {
+    };
+    table.button = [](void* data, wl_pointer*, uint32_t, uint32_t, uint32_t button,
+                      uint32_t state) {
         seatOf(data).onPointerButton(button, state == WL_POINTER_BUTTON_STATE_PRESSED);
-    },
-    [](void* data, wl_pointer*, uint32_t, uint32_t axis, wl_fixed_t value) {
+    };
+    table.axis = [](void* data, wl_pointer*, uint32_t, uint32_t axis, wl_fixed_t value) {
         seatOf(data).onPointerAxis(static_cast<int>(axis), wl_fixed_to_double(value));
-    },
-    [](void* data, wl_pointer*) { seatOf(data).onPointerFrame(); },
-    [](void*, wl_pointer*, uint32_t) {},
-    [](void* data, wl_pointer*, uint32_t, uint32_t axis) {
+    };
+    table.frame = [](void* data, wl_pointer*) { seatOf(data).onPointerFrame(); };
+    table.axis_source = [](void*, wl_pointer*, uint32_t) {};
+    table.axis_stop = [](void* data, wl_pointer*, uint32_t, uint32_t axis) {
         seatOf(data).onPointerAxisStop(static_cast<int>(axis));
-    },
-    [](void* data, wl_pointer*, uint32_t axis, int32_t steps) {
+    };
+    table.axis_discrete = [](void* data, wl_pointer*, uint32_t axis, int32_t steps) {
         seatOf(data).onPointerAxisDiscrete(static_cast<int>(axis), steps);
-    },
-    [](void* data, wl_pointer*, uint32_t axis, int32_t steps) {
+    };
+    table.axis_value120 = [](void* data, wl_pointer*, uint32_t axis, int32_t steps) {
         seatOf(data).onPointerAxisValue120(static_cast<int>(axis), steps);
-    },
-};
+    };
+    return table;
+}();
 
 const wl_keyboard_listener keyboardListener = {
     [](void* data, wl_keyboard*, uint32_t format, int32_t fd, uint32_t size) {

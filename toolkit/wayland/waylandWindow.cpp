@@ -23,10 +23,18 @@ ofAppWaylandWindow& windowOf(void* data) {
     return *static_cast<ofAppWaylandWindow*>(data);
 }
 
-const wl_surface_listener surfaceListener = {
-    [](void* data, wl_surface*, wl_output* output) { windowOf(data).onSurfaceEnter(output); },
-    [](void* data, wl_surface*, wl_output* output) { windowOf(data).onSurfaceLeave(output); },
-};
+// Filled in by name: libwayland 1.22 and later add slots for events of versions newer than the
+// compositor is bound at, which stay empty.
+const wl_surface_listener surfaceListener = [] {
+    wl_surface_listener table{};
+    table.enter = [](void* data, wl_surface*, wl_output* output) {
+        windowOf(data).onSurfaceEnter(output);
+    };
+    table.leave = [](void* data, wl_surface*, wl_output* output) {
+        windowOf(data).onSurfaceLeave(output);
+    };
+    return table;
+}();
 
 const xdg_surface_listener xdgSurfaceListener = {
     [](void* data, xdg_surface*, uint32_t serial) { windowOf(data).onXdgSurfaceConfigure(serial); },
