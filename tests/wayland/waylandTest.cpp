@@ -165,29 +165,43 @@ class Wayland : public ::testing::Test {
         vnc->movePointer(1279, 719);
     }
 
-    // The pointer's entries into the window that the program has had, as libwayland logs the
-    // events it gets.
-    std::vector<std::string> pointerEnters() const {
+    // The pointer's events of that name ("enter", "motion") that the program has had, as
+    // libwayland logs the events it gets.
+    size_t pointerEvents(const std::string& name) const {
         std::ifstream in(compositor.sandbox().folder() + "/program" + std::to_string(programs) +
                          ".log");
-        std::vector<std::string> enters;
+        size_t count = 0;
         for (std::string line; std::getline(in, line);)
-            if (line.find("wl_pointer") != std::string::npos &&
-                line.find(".enter(") != std::string::npos)
-                enters.push_back(line);
-        return enters;
+            count += line.find("wl_pointer") != std::string::npos &&
+                     line.find("." + name + "(") != std::string::npos;
+        return count;
     }
 
     // Brings the pointer from outside into the window at (p, q), as a hand moves it: entering
-    // is not a motion, so it enters beside the spot and, once the program has seen it enter
-    // (its pointer may be newer than the move), moves onto it.
+    // is not a motion, so it enters beside the spot, far enough to be another unit at any scale
+    // the tests use, and once the program has seen it enter (its pointer may be newer than the
+    // move), moves onto it.
     void enterAt(int p, int q) {
-        const size_t before = pointerEnters().size();
-        // Far enough beside it to be another unit at any scale the tests use.
-        vnc->movePointer(p >= 4 ? p - 4 : p + 4, q);
-        ASSERT_TRUE(program->waitFor([&] { return pointerEnters().size() > before; }))
+        const int beside = p >= 4 ? p - 4 : p + 4;
+        const size_t enters = pointerEvents("enter");
+        vnc->movePointer(beside, q);
+        ASSERT_TRUE(program->waitFor([&] { return pointerEvents("enter") > enters; }))
             << "the pointer did not enter the window; " << state();
-        vnc->movePointer(p, q);
+        // A compositor may hand the move on as another entry rather than a motion, as sway does
+        // while it lays the window out again after a change of scale: then it is made again.
+        for (int tries = 0; tries < 3; ++tries) {
+            const size_t motions = pointerEvents("motion");
+            const size_t entries = pointerEvents("enter");
+            vnc->movePointer(p, q);
+            program->waitFor([&] {
+                return pointerEvents("motion") > motions || pointerEvents("enter") > entries;
+            });
+            if (pointerEvents("motion") > motions)
+                return;
+            vnc->movePointer(beside, q);
+        }
+        FAIL() << "the move onto (" << p << ", " << q << ") never reached the program as a motion; "
+               << state();
     }
 
     // The window's pixels, in device pixels.
@@ -750,7 +764,7 @@ TEST_F(Wayland, AWindowThatAppearsUnderAStillPointerHangsFromTheCornerUntilThePo
     vnc.emplace(compositor);
     vnc->movePointer(100, 60);
     ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(program->waitFor([&] { return !pointerEnters().empty(); }))
+    ASSERT_TRUE(program->waitFor([&] { return pointerEvents("enter") > 0; }))
         << "the pointer did not enter the window; " << state();
     EXPECT_TRUE(settlesAt(0, 0));
     vnc->movePointer(130, 80);
