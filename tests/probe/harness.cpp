@@ -363,25 +363,17 @@ ProgramWindow::Names ProgramWindow::names() const {
     return names;
 }
 
-Image ProgramWindow::grab() const {
-    Display* const dpy = server_.display();
-    const auto [width, height] = size();
-    XImage* const xImage = XGetImage(dpy, window_, 0, 0, static_cast<unsigned>(width),
-                                     static_cast<unsigned>(height), AllPlanes, ZPixmap);
-    if (!xImage)
-        fail("cannot read the window's pixels; " + programState());
-
+Image takeImage(XImage* xImage) {
     const auto channel = [](unsigned long pixel, unsigned long mask) {
         const int shift = __builtin_ctzl(mask);
-        const unsigned long max = mask >> shift;
-        return static_cast<int>(((pixel & mask) >> shift) * 255 / max);
+        return static_cast<int>(((pixel & mask) >> shift) * 255 / (mask >> shift));
     };
     Image image;
-    image.width = width;
-    image.height = height;
-    image.pixels.reserve(static_cast<size_t>(width * height));
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
+    image.width = xImage->width;
+    image.height = xImage->height;
+    image.pixels.reserve(static_cast<size_t>(image.width * image.height));
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
             const unsigned long pixel = XGetPixel(xImage, x, y);
             image.pixels.push_back({channel(pixel, xImage->red_mask),
                                     channel(pixel, xImage->green_mask),
@@ -389,6 +381,16 @@ Image ProgramWindow::grab() const {
         }
     XDestroyImage(xImage);
     return image;
+}
+
+Image ProgramWindow::grab() const {
+    Display* const dpy = server_.display();
+    const auto [width, height] = size();
+    XImage* const xImage = XGetImage(dpy, window_, 0, 0, static_cast<unsigned>(width),
+                                     static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (!xImage)
+        fail("cannot read the window's pixels; " + programState());
+    return takeImage(xImage);
 }
 
 // One report per frame, re-armed as it is read: frames that come faster than the reports are

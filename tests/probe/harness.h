@@ -102,6 +102,9 @@ struct Image {
     void savePpm(const std::string& path) const;
 };
 
+// The pixels of a picture read with XGetImage, which it then frees.
+Image takeImage(XImage* xImage);
+
 // A private Xvfb on a display number it picks itself, and a connection to it.
 class XServer {
   public:

@@ -93,23 +93,7 @@ Image Mutter::grab() const {
                   static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
     if (!xImage)
         fail("cannot read mutter's pixels");
-    const auto channel = [](unsigned long pixel, unsigned long mask) {
-        const int shift = __builtin_ctzl(mask);
-        return static_cast<int>(((pixel & mask) >> shift) * 255 / (mask >> shift));
-    };
-    Image image;
-    image.width = attributes.width;
-    image.height = attributes.height;
-    image.pixels.reserve(static_cast<size_t>(image.width * image.height));
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x) {
-            const unsigned long pixel = XGetPixel(xImage, x, y);
-            image.pixels.push_back({channel(pixel, xImage->red_mask),
-                                    channel(pixel, xImage->green_mask),
-                                    channel(pixel, xImage->blue_mask)});
-        }
-    XDestroyImage(xImage);
-    return image;
+    return e2e::takeImage(xImage);
 }
 
 void Mutter::movePointer(int x, int y) {
