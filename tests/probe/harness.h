@@ -168,10 +168,10 @@ class ProgramWindow {
     void pressKey(unsigned long keysym);
     // What a window manager sends when the user closes the window.
     void requestClose();
-
-  private:
     // For failure messages: whether the program still runs, and what it said on stderr.
     std::string programState() const;
+
+  private:
 
     XServer& server_;
     Process& program_;

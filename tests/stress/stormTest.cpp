@@ -52,7 +52,8 @@ class Storm : public ::testing::Test {
             return mismatch.empty();
         });
         if (!settled)
-            ADD_FAILURE() << "no chain at rest below (" << p << ", " << q << "): " << mismatch;
+            ADD_FAILURE() << "no chain at rest below (" << p << ", " << q << "): " << mismatch
+                          << "; " << window->programState();
         return settled;
     }
 
