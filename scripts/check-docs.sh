@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs every ```sh block of README.md and docs/*.md as a user would type it, on fresh roots of
 # one Debian release (../shared/fresh/run-in-root), one root per group of blocks, the groups in
-# parallel, and checks what each group promises. A block outside every known group is an error, so that no
-# new block goes unchecked. Its parts are in scripts/check-docs/: the group table, the block
-# parser, the script a root runs, the probes that look at what it shows, and one group's run.
+# parallel, and checks what each group promises. A block outside every known group is an error,
+# so that no new block goes unchecked. Its parts are in scripts/check-docs/: the group table,
+# the block parser, the script a root runs, the probes that look at what it shows, and one
+# group's run.
 #
 # usage: scripts/check-docs.sh [--suite bookworm|trixie] [GROUP...]
 #        (default: FRESH_ROOT_SUITE, or bookworm, Debian 12; every group; as root)
