@@ -19,8 +19,12 @@ extern "C" const char* __asan_default_options() {
 // libfontconfig: where the compositor leaves decorations to the window, libdecor's cairo
 // plugin lays out the title with Pango, whose fontconfig keeps its configuration and font
 // cache until FcFini, which nothing calls at process end.
+// libGLX_mesa: Mesa 25's GLX (Debian 13) holds blocks of its own that the check, made while the
+// context is still current and before the display closes, reports as lost; Mesa 22's (Debian
+// 12) holds none.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
+    return "leak:libfontconfig.so\n"
+           "leak:libGLX_mesa.so\n";
 }
 
 // Which suppressions were used is not worth a report on stderr, which is kept to the program's
