@@ -19,12 +19,16 @@ extern "C" const char* __asan_default_options() {
 // libfontconfig: where the compositor leaves decorations to the window, libdecor's cairo
 // plugin lays out the title with Pango, whose fontconfig keeps its configuration and font
 // cache until FcFini, which nothing calls at process end.
-// libGLX_mesa: Mesa 25's GLX (Debian 13) holds blocks of its own that the check, made while the
-// context is still current and before the display closes, reports as lost; Mesa 22's (Debian
-// 12) holds none.
+// libGLX_mesa and libgallium: Mesa 25's GLX and driver (Debian 13) hold blocks of their own that
+// the check, made while the context is still current and before the display closes, reports as
+// lost; Mesa 22's (Debian 12) hold none.
+// libdecor-cairo: libdecor 0.2's plugin (Debian 13) drops a few bytes of its own as the window
+// closes.
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\n"
-           "leak:libGLX_mesa.so\n";
+           "leak:libGLX_mesa.so\n"
+           "leak:libgallium\n"
+           "leak:libdecor-cairo.so\n";
 }
 
 // Which suppressions were used is not worth a report on stderr, which is kept to the program's
