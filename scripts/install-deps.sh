@@ -6,7 +6,9 @@
 #   test   - also build and run the tests and benchmarks (GoogleTest, Google Benchmark, a
 #            virtual X server and headless Wayland compositors, GNOME's among them, input and
 #            pixel tools, and the Debian package's checkers)
-#   sanitize - Clang with its sanitizer runtimes, which clang alone does not bring
+#   sanitize - Clang with its sanitizer runtimes, which clang alone does not bring, and
+#            llvm-symbolizer (llvm), which the leak check needs to match its suppressions
+#            without a warning on stderr
 #   bench  - also plot the benchmarks' figures
 #   windows - cross-build springchain.exe with MinGW-w64 and run it under Wine, whose OpenGL
 #            reaches Mesa through the system's libGL (not brought without recommends); check
@@ -32,7 +34,7 @@ test+=(dpkg-dev file lintian desktop-file-utils appstream)
 test+=(sway wayvnc grim weston imagemagick)
 # GNOME's compositor, nested in an Xvfb, on a session bus of its own (dbus-run-session).
 test+=(mutter dbus-daemon)
-sanitize=(clang libclang-rt-dev)
+sanitize=(clang libclang-rt-dev llvm)
 bench=(gnuplot-nox)
 # 64-bit only: no wine32, no i386.
 windows=(cmake make g++-mingw-w64-x86-64 wine wine64 libgl1 libgl1-mesa-dri icoutils unzip)
