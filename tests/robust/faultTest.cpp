@@ -176,11 +176,8 @@ TEST_F(Faults, AWindowDestroyedByAnotherClientEndsTheProgramSayingSo) {
     const auto end = waitEnd(Clock::now());
     ASSERT_TRUE(end) << "still running";
     EXPECT_EQ(describeStatus(end->first), "exited with 1");
-    // Whichever the program meets first: the destruction, or the refusal of its next swap.
     const std::string& err = program->err();
-    EXPECT_TRUE(err == "springchain: another client destroyed the window\n" ||
-                err.rfind("springchain: the X server refused a request: ", 0) == 0)
-        << err;
+    EXPECT_EQ(err.rfind("springchain: the X server refused a request: ", 0), 0u) << err;
     EXPECT_EQ(err.find('\n'), err.size() - 1) << "not one line: " << err;
     EXPECT_EQ(program->out(), "");
 }

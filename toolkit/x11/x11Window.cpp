@@ -132,8 +132,7 @@ void ofAppX11Window::setupOpenGL(int w, int h, int screenMode) {
     display = glXGetCurrentDisplay();
     if (!display)
         ofFail("no OpenGL context could be made current on the X display");
-    window = glXGetCurrentDrawable();
-    setClassHint(display, window);
+    setClassHint(display, glXGetCurrentDrawable());
     linuxSettleLoopThread();
 
     ofStoreWindowSize(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
@@ -151,12 +150,6 @@ void ofAppX11Window::setupOpenGL(int w, int h, int screenMode) {
 }
 
 void ofAppX11Window::pollEvents() {
-    // Another client may destroy the window. freeglut ignores the DestroyNotify, and the GL
-    // driver may take the refusal of the next swap for itself, so the program would run on
-    // without a window: the event is looked for before freeglut reads the queue.
-    XEvent destroyed;
-    if (XCheckTypedWindowEvent(display, window, DestroyNotify, &destroyed))
-        ofFail("another client destroyed the window");
     glutMainLoopEvent();
 }
 
