@@ -1,5 +1,6 @@
 #include "input.h"
 
+#include <cmath>
 #include <optional>
 #include <utility>
 
@@ -35,6 +36,10 @@ ofBaseApp* pointerTarget(int x, int y) {
 }
 
 } // namespace
+
+int ofUnitsOf(double position, double scale) {
+    return static_cast<int>(std::floor(position / scale + 1.0 / 256));
+}
 
 void ofNotifyMouseMoved(int x, int y) {
     if (stillWhereEntered(x, y))

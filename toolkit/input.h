@@ -10,6 +10,12 @@ constexpr int OF_MOUSE_WHEEL_DOWN = 4;
 constexpr int OF_MOUSE_WHEEL_LEFT = 5;
 constexpr int OF_MOUSE_WHEEL_RIGHT = 6;
 
+// A position in the desktop's units, from one a window system gives at `scale` device pixels a
+// unit: the unit the point is in, as X gives it, so that a point just left of the window is -1.
+// A point a hair below a whole unit (1/256, wl_fixed's resolution, or less) counts as that unit:
+// compositors that scale by 1.5 send 99.996 for the 100 they mean.
+int ofUnitsOf(double position, double scale = 1);
+
 // Entry points through which a window hands its input to the current app.
 // Pointer events before the first frame has been drawn are dropped.
 void ofNotifyMouseMoved(int x, int y);

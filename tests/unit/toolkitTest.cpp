@@ -5,6 +5,7 @@
 #include <string>
 
 #include "glRenderer.h"
+#include "input.h"
 #include "testWindow.h"
 
 namespace {
@@ -115,6 +116,27 @@ TEST(Graphics, AnExtensionIsFoundOnlyByItsWholeName) {
     for (const auto& c : cases)
         EXPECT_EQ(ofHasExtension(c.list, "GLX_EXT_swap_control"), c.found)
             << (c.list ? c.list : "no list");
+}
+
+TEST(Input, PositionsAreTheUnitThePointIsInUnlessAHairBelowAWholeOne) {
+    const struct {
+        double position, scale;
+        int units;
+    } cases[] = {
+        {99.5, 1, 99},
+        {-0.25, 1, -1},
+        {0, 1, 0},
+        {100 - 1.0 / 256, 1, 100}, // KWin at 1.5 for 100
+        {100 - 2.0 / 256, 1, 99},
+        {150, 1.5, 100},
+        {151, 1.5, 100},
+        {149, 1.5, 99},
+        {-1, 1.5, -1},
+        {399, 2, 199},
+        {125, 1.25, 100},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ofUnitsOf(c.position, c.scale), c.units) << c.position << " at " << c.scale;
 }
 
 TEST_F(ToolkitTest, SetupAndUpdateRunOnceBeforeFramesOfUpdateThenDraw) {

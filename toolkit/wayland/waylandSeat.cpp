@@ -77,12 +77,6 @@ const wl_keyboard_listener keyboardListener = {
     },
 };
 
-// Surface-local positions in whole pixels, as X gives them: the pixel the point is in, so
-// that a point just left of or above the window is -1, not 0.
-int wholePixel(double position) {
-    return static_cast<int>(std::floor(position));
-}
-
 bool validAxis(int axis) {
     return axis == wayland::axisVertical || axis == wayland::axisHorizontal;
 }
@@ -230,8 +224,8 @@ void WaylandSeat::onPointerEnter(uint32_t serial, wl_surface* surface, double px
         return;
     enterSerial = serial;
     setCursor(serial);
-    x = wholePixel(px);
-    y = wholePixel(py);
+    x = ofUnitsOf(px);
+    y = ofUnitsOf(py);
     ofNotifyPointerEntered(x, y);
 }
 
@@ -245,8 +239,8 @@ void WaylandSeat::onPointerLeave(wl_surface* surface) {
 void WaylandSeat::onPointerMotion(double px, double py) {
     if (!pointerHere)
         return;
-    const int nx = wholePixel(px);
-    const int ny = wholePixel(py);
+    const int nx = ofUnitsOf(px);
+    const int ny = ofUnitsOf(py);
     if (nx == x && ny == y)
         return;
     x = nx;
