@@ -4,8 +4,8 @@
 #            libegl-mesa0 is Mesa's EGL, libdecor's cairo plugin draws the title bar where the
 #            compositor leaves that to the program)
 #   test   - also build and run the tests and benchmarks (GoogleTest, Google Benchmark, a
-#            virtual X server and headless Wayland compositors, GNOME's among them, input and
-#            pixel tools, and the Debian package's checkers)
+#            virtual X server and headless Wayland compositors, GNOME's and KDE Plasma's among
+#            them, input and pixel tools, and the Debian package's checkers)
 #   sanitize - Clang with its sanitizer runtimes, which clang alone does not bring, and
 #            llvm-symbolizer (llvm), which the leak check needs to match its suppressions
 #            without a warning on stderr
@@ -34,6 +34,8 @@ test+=(dpkg-dev file lintian desktop-file-utils appstream)
 test+=(sway wayvnc grim weston imagemagick)
 # GNOME's compositor, nested in an Xvfb, on a session bus of its own (dbus-run-session).
 test+=(mutter dbus-daemon)
+# KDE Plasma's compositor, nested in an Xvfb the same way, with the Breeze title bar it draws.
+test+=(kwin-wayland kwin-style-breeze)
 sanitize=(clang libclang-rt-dev llvm)
 bench=(gnuplot-nox)
 # 64-bit only: no wine32, no i386.

@@ -286,6 +286,11 @@ Launcher Sandbox::asUser(const std::vector<std::string>& command,
     return launcher;
 }
 
+void Sandbox::giveToUser(const std::string& path) const {
+    if (switchUser_ && chown(path.c_str(), uid_, gid_) != 0)
+        fail("chown " + path + ": " + std::strerror(errno));
+}
+
 Compositor::Compositor(Kind kind) : kind_(kind) {
     // Nothing of a session the tests may be started from: no other compositor or X server.
     const std::vector<std::string> unset = {"WAYLAND_DISPLAY", "WAYLAND_SOCKET", "DISPLAY",

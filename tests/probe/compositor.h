@@ -58,6 +58,8 @@ class Sandbox {
     // The command run as the user, with HOME, XDG_RUNTIME_DIR and extra entries.
     Launcher asUser(const std::vector<std::string>& command,
                     const std::vector<std::string>& env = {}) const;
+    // Hands a file or folder made here over to the user, who may need to write beside it.
+    void giveToUser(const std::string& path) const;
 
   private:
     std::string folder_;

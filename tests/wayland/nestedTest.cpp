@@ -1,0 +1,81 @@
+// The real program under a desktop's compositor that a developer tries it in: GNOME's mutter,
+// which leaves the title bar to the program's libdecor, or KDE Plasma's KWin, which draws its
+// own. Nested in an Xvfb, driven through XTest and judged by the Xvfb's pixels. Built once for
+// each, COMPOSITOR naming it.
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <string>
+
+#include "nestedFixture.h"
+
+using namespace nested;
+
+namespace {
+
+class COMPOSITOR : public NestedTest {
+  protected:
+    COMPOSITOR() : NestedTest(wl::Nested::Kind::COMPOSITOR_KIND) {}
+};
+
+TEST_F(COMPOSITOR, TheTitleBarIsAboveTheContentWithItsThreeButtons) {
+    const TitleBar bar = titleBar(shot, content);
+    EXPECT_GE(bar.bottom - bar.top + 1, 20) << failure("no title bar");
+    EXPECT_GT(std::abs(std::max({bar.colour.r, bar.colour.g, bar.colour.b}) - 204), 30)
+        << failure("the title bar is the content's grey");
+    // As wide as the content, but where the buttons' icons are.
+    int alongBar = 0;
+    for (int x = content.left; x <= content.right; ++x)
+        alongBar += near(shot.at(x, bar.top + 2), bar.colour, 6);
+    EXPECT_GE(alongBar, 190) << failure("no band above the content");
+    // Minimise, maximise and close, at the right.
+    ASSERT_EQ(bar.buttons.size(), 3u) << failure("not three buttons");
+    EXPECT_GT(bar.buttons.front().first, content.left + content.width() / 2);
+    // And the chain drawn in the content, coming to rest below its top-left corner.
+    EXPECT_TRUE(settlesAt(0, 0));
+    EXPECT_EQ(err(), "");
+}
+
+TEST_F(COMPOSITOR, TheCloseButtonEndsTheProgramWithStatusZero) {
+    ASSERT_NO_FATAL_FAILURE(clickButton(0));
+    EXPECT_EQ(endStatus(promptly), "exited with 0") << failure("not ended");
+    EXPECT_EQ(program->out(), "");
+    EXPECT_EQ(err(), "");
+}
+
+TEST_F(COMPOSITOR, MaximisedAndRestoredItStillDrawsAndFollowsThePointer) {
+    movePointer(100, 60);
+    ASSERT_TRUE(settlesAt(100, 60));
+
+    ASSERT_NO_FATAL_FAILURE(clickButton(1));
+    const Image output = compositor.grab();
+    ASSERT_TRUE(program->waitFor([&] {
+        shot = compositor.grab();
+        content = greyContent(shot);
+        return content.width() == output.width;
+    })) << failure("not maximised");
+    EXPECT_EQ(content.bottom, output.height - 1) << failure("not maximised to the bottom");
+    movePointer(500, 300);
+    EXPECT_TRUE(settlesAt(500, 300));
+
+    ASSERT_NO_FATAL_FAILURE(clickButton(1));
+    ASSERT_TRUE(showsContentOf(200, 200)) << failure("not restored to 200x200");
+    movePointer(150, 100);
+    EXPECT_TRUE(settlesAt(150, 100));
+    EXPECT_EQ(err(), "");
+}
+
+TEST_F(COMPOSITOR, PressPrintsItsPositionOnce) {
+    click(120, 45);
+    // A second press: once its line is out, the first release has been handled too, so anything
+    // it printed would show before it.
+    click(10, 190);
+    program->waitFor([&] {
+        return program->out().find("[i][mousePressed] x: 10 y: 190\n") != std::string::npos;
+    });
+    EXPECT_EQ(program->out(), "[i][mousePressed] x: 120 y: 45\n"
+                              "[i][mousePressed] x: 10 y: 190\n");
+    EXPECT_EQ(err(), "");
+}
+
+} // namespace
