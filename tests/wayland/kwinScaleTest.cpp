@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <iomanip>
+#include <sstream>
 #include <string>
 
 #include "nestedFixture.h"
@@ -38,10 +40,17 @@ std::string discMismatch(const Image& image, int p, int q, double scale) {
     if (std::abs(x - wantX) <= 1 && std::abs(width - 2 * r) <= 1 &&
         std::abs(leadY - wantLead) <= 1 && std::abs(trailY - wantTrail) <= 1)
         return "";
-    return "discs " + std::to_string(width) + " wide about x " + std::to_string(x) +
-           ", lead at y " + std::to_string(leadY) + ", trail at y " + std::to_string(trailY) +
-           "; the model has " + std::to_string(2 * r) + " about x " + std::to_string(wantX) +
-           " at y " + std::to_string(wantLead) + " and " + std::to_string(wantTrail);
+    std::ostringstream seen;
+    seen << std::setprecision(4) << "discs " << width << " wide about x " << x << ", lead at y "
+         << leadY << ", trail at y " << trailY << "; the model has " << 2 * r << " about x "
+         << wantX << " at y " << wantLead << " and " << wantTrail;
+    return seen.str();
+}
+
+bool samePixels(const Image& a, const Image& b) {
+    return a.width == b.width && a.height == b.height &&
+           std::equal(a.pixels.begin(), a.pixels.end(), b.pixels.begin(),
+                      [](Rgb p, Rgb q) { return p.r == q.r && p.g == q.g && p.b == q.b; });
 }
 
 std::string last(const std::vector<wl::ProtocolLog::Request>& calls) {
@@ -70,12 +79,20 @@ TEST_P(KWinScaled, TheChainIsDrawnInDevicePixelsThroughTheViewport) {
               "200, 200");
 
     movePointer(device(100), device(60));
+    // A swinging chain passes where the model puts it at rest: it is at rest once the picture
+    // has stayed the same for some frames.
     std::string mismatch;
+    Image before;
+    auto since = e2e::Clock::now();
     const bool settled = program->waitFor([&] {
         shot = compositor.grab();
         content = greyContent(shot);
-        mismatch = discMismatch(crop(shot, content), 100, 60, scale);
-        return mismatch.empty();
+        const Image now = crop(shot, content);
+        if (!samePixels(now, before))
+            since = e2e::Clock::now();
+        before = now;
+        mismatch = discMismatch(now, 100, 60, scale);
+        return mismatch.empty() && e2e::Clock::now() - since >= 200ms;
     });
     EXPECT_TRUE(settled) << failure(mismatch);
     EXPECT_EQ(err(), "");
