@@ -95,6 +95,11 @@ class XScale : public ::testing::Test {
         EXPECT_EQ(program->out().substr(printed), lines);
     }
 
+    bool printed(const std::string& line) {
+        return program->waitFor(
+            [&] { return program->out().find(line + "\n") != std::string::npos; });
+    }
+
     XServer server;
     std::optional<Process> program;
     std::optional<ProgramWindow> window;
@@ -131,6 +136,50 @@ TEST_F(XScale, TheWindowFollowsTheDesktopsScaleWhileRunning) {
         followsThePointerInUnits(step.p, step.q);
     }
     EXPECT_EQ(program->err(), "");
+}
+
+// The full screen, and a shape the app asks for, at 1.5: the app hears them in units, a part
+// of one counting as a whole one, and its view covers the window to the corner.
+TEST_F(XScale, AFullScreenWindowAndAShapeAskedForAreInUnits) {
+    setResources(resourcesAt("144"));
+    scale = 1.5;
+    const struct {
+        std::vector<std::string> args;
+        std::pair<int, int> pixels;
+        std::string heard;
+    } cases[] = {
+        {{"fullscreen"}, {1280, 1024}, "resized 854 683"}, // 853.3 x 682.7
+        {{"window", "150", "100"}, {225, 150}, "resized 150 100"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        server.movePointerTo(1279, 1023);
+        program.emplace(SHAPE_PROGRAM, c.args, server.clientEnvironment());
+        window.emplace(server, *program);
+        EXPECT_TRUE(program->waitFor([&] { return window->size() == c.pixels; }))
+            << "window is " << window->size().first << "x" << window->size().second << "; "
+            << window->programState();
+        const auto lastHeard = [&] {
+            const std::string& out = program->out();
+            const size_t at = out.rfind("resized ");
+            return at == std::string::npos ? "" : out.substr(at, out.find('\n', at) - at);
+        };
+        EXPECT_TRUE(program->waitFor([&] { return lastHeard() == c.heard; })) << lastHeard();
+        // The disc's centre, 10 units from the view's corner.
+        const auto [units, height] =
+            std::pair(std::stoi(c.heard.substr(8)), std::stoi(c.heard.substr(c.heard.rfind(' '))));
+        const int x = pixels(units - 10), y = pixels(height - 10);
+        EXPECT_TRUE(program->waitFor([&] {
+            const Image image = window->grab();
+            return image.contains(x, y) && image.at(x, y).r < 60 &&
+                   isGrey(image.at(x, y - pixels(15)), 204, 10);
+        })) << "no disc at ("
+            << x << ", " << y << ")";
+        window->click(pixels(100), pixels(50));
+        EXPECT_TRUE(printed("pressed 100 50"));
+        window.reset();
+        program.reset();
+    }
 }
 
 } // namespace
