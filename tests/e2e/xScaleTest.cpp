@@ -95,11 +95,6 @@ class XScale : public ::testing::Test {
         EXPECT_EQ(program->out().substr(printed), lines);
     }
 
-    bool printed(const std::string& line) {
-        return program->waitFor(
-            [&] { return program->out().find(line + "\n") != std::string::npos; });
-    }
-
     XServer server;
     std::optional<Process> program;
     std::optional<ProgramWindow> window;
@@ -138,45 +133,60 @@ TEST_F(XScale, TheWindowFollowsTheDesktopsScaleWhileRunning) {
     EXPECT_EQ(program->err(), "");
 }
 
-// The full screen, and a shape the app asks for, at 1.5: the app hears them in units, a part
-// of one counting as a whole one, and its view covers the window to the corner.
-TEST_F(XScale, AFullScreenWindowAndAShapeAskedForAreInUnits) {
-    setResources(resourcesAt("144"));
-    scale = 1.5;
+// The full screen, and a shape the app asks for, at 1.5 and then 2: the app hears them in
+// units, a part of one counting as a whole one, and its view covers the window to the corner.
+TEST_F(XScale, AFullScreenWindowAndAShapeAskedForAreInUnitsAtEveryScale) {
+    struct Seen {
+        double scale;
+        std::pair<int, int> pixels;
+        std::pair<int, int> units;
+    };
     const struct {
         std::vector<std::string> args;
-        std::pair<int, int> pixels;
-        std::string heard;
+        Seen at144, at192;
     } cases[] = {
-        {{"fullscreen"}, {1280, 1024}, "resized 854 683"}, // 853.3 x 682.7
-        {{"window", "150", "100"}, {225, 150}, "resized 150 100"},
+        // 853.3 x 682.7 at 1.5. A full-screen window keeps the screen's pixels.
+        {{"fullscreen"}, {1.5, {1280, 1024}, {854, 683}}, {2, {1280, 1024}, {640, 512}}},
+        {{"window", "150", "100"}, {1.5, {225, 150}, {150, 100}}, {2, {300, 200}, {150, 100}}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.args[0]);
-        server.movePointerTo(1279, 1023);
-        program.emplace(SHAPE_PROGRAM, c.args, server.clientEnvironment());
-        window.emplace(server, *program);
-        EXPECT_TRUE(program->waitFor([&] { return window->size() == c.pixels; }))
+    const auto lastHeard = [&] {
+        const std::string& out = program->out();
+        const size_t at = out.rfind("resized ");
+        return at == std::string::npos ? "" : out.substr(at, out.find('\n', at) - at);
+    };
+    const auto sees = [&](const Seen& seen) {
+        SCOPED_TRACE("at scale " + std::to_string(seen.scale));
+        scale = seen.scale;
+        EXPECT_TRUE(program->waitFor([&] { return window->size() == seen.pixels; }))
             << "window is " << window->size().first << "x" << window->size().second << "; "
             << window->programState();
-        const auto lastHeard = [&] {
-            const std::string& out = program->out();
-            const size_t at = out.rfind("resized ");
-            return at == std::string::npos ? "" : out.substr(at, out.find('\n', at) - at);
-        };
-        EXPECT_TRUE(program->waitFor([&] { return lastHeard() == c.heard; })) << lastHeard();
-        // The disc's centre, 10 units from the view's corner.
-        const auto [units, height] =
-            std::pair(std::stoi(c.heard.substr(8)), std::stoi(c.heard.substr(c.heard.rfind(' '))));
-        const int x = pixels(units - 10), y = pixels(height - 10);
+        const auto [width, height] = seen.units;
+        const std::string heard = "resized " + std::to_string(width) + " " + std::to_string(height);
+        EXPECT_TRUE(program->waitFor([&] { return lastHeard() == heard; })) << lastHeard();
+        // The disc's centre, 10 units from the view's corner, with grey above it.
+        const int x = pixels(width - 10), y = pixels(height - 10);
         EXPECT_TRUE(program->waitFor([&] {
             const Image image = window->grab();
             return image.contains(x, y) && image.at(x, y).r < 60 &&
                    isGrey(image.at(x, y - pixels(15)), 204, 10);
         })) << "no disc at ("
             << x << ", " << y << ")";
+        const size_t printed = program->out().size();
         window->click(pixels(100), pixels(50));
-        EXPECT_TRUE(printed("pressed 100 50"));
+        EXPECT_TRUE(program->waitFor([&] {
+            return program->out().find("pressed 100 50\n", printed) != std::string::npos;
+        })) << program->out().substr(printed);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        setResources(resourcesAt("144"));
+        server.movePointerTo(1279, 1023);
+        program.emplace(SHAPE_PROGRAM, c.args, server.clientEnvironment());
+        window.emplace(server, *program);
+        sees(c.at144);
+        setResources(resourcesAt("192"));
+        sees(c.at192);
+        EXPECT_EQ(program->err(), "");
         window.reset();
         program.reset();
     }

@@ -160,10 +160,10 @@ void ofAppX11Window::setupOpenGL(int w, int h, int screenMode) {
     glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
     glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGBA | GLUT_ALPHA | GLUT_DEPTH);
 
-    // freeglut takes every event on its own connection, and one on a window it did not make is
-    // not its to hand on: the root's property changes come on a second connection instead,
-    // which the loop waits on beside freeglut's. Selected before the resources are read, so
-    // that no change between the two is missed.
+    // freeglut reads every event on its connection and hands on none for a window it did not
+    // make, so the root's property changes come on a second connection, which the loop waits
+    // on beside freeglut's. Selected before the resources are read, so that no change between
+    // the two is missed.
     watcher.reset(XOpenDisplay(nullptr));
     if (!watcher)
         ofFail("cannot open the X display named by DISPLAY (%s)", name);
