@@ -133,59 +133,59 @@ TEST_F(XScale, TheWindowFollowsTheDesktopsScaleWhileRunning) {
     EXPECT_EQ(program->err(), "");
 }
 
-// The full screen, and a shape the app asks for, at 1.5 and then 2: the app hears them in
-// units, a part of one counting as a whole one, and its view covers the window to the corner.
-TEST_F(XScale, AFullScreenWindowAndAShapeAskedForAreInUnitsAtEveryScale) {
-    struct Seen {
-        double scale;
-        std::pair<int, int> pixels;
-        std::pair<int, int> units;
-    };
+// Full screen, and game mode, which takes the screen as it is, at 1.5 and then at 2: the window
+// keeps the screen's pixels, the app hears their size in units, a part of one counting as a
+// whole one, and its view covers them to the far corner.
+TEST_F(XScale, AFullScreenWindowIsHeardInUnitsAndItsViewCoversTheScreen) {
+    // The screen is 853.3 x 682.7 units at 1.5.
     const struct {
-        std::vector<std::string> args;
-        Seen at144, at192;
-    } cases[] = {
-        // 853.3 x 682.7 at 1.5. A full-screen window keeps the screen's pixels.
-        {{"fullscreen"}, {1.5, {1280, 1024}, {854, 683}}, {2, {1280, 1024}, {640, 512}}},
-        {{"window", "150", "100"}, {1.5, {225, 150}, {150, 100}}, {2, {300, 200}, {150, 100}}},
-    };
-    const auto lastHeard = [&] {
+        const char* dpi;
+        double scale;
+        int width, height; // in units
+    } steps[] = {{"144", 1.5, 854, 683}, {"192", 2, 640, 512}};
+    const auto lastSize = [&] {
         const std::string& out = program->out();
-        const size_t at = out.rfind("resized ");
+        const size_t at = out.rfind("size ");
         return at == std::string::npos ? "" : out.substr(at, out.find('\n', at) - at);
     };
-    const auto sees = [&](const Seen& seen) {
-        SCOPED_TRACE("at scale " + std::to_string(seen.scale));
-        scale = seen.scale;
-        EXPECT_TRUE(program->waitFor([&] { return window->size() == seen.pixels; }))
-            << "window is " << window->size().first << "x" << window->size().second << "; "
-            << window->programState();
-        const auto [width, height] = seen.units;
-        const std::string heard = "resized " + std::to_string(width) + " " + std::to_string(height);
-        EXPECT_TRUE(program->waitFor([&] { return lastHeard() == heard; })) << lastHeard();
-        // The disc's centre, 10 units from the view's corner, with grey above it.
-        const int x = pixels(width - 10), y = pixels(height - 10);
-        EXPECT_TRUE(program->waitFor([&] {
-            const Image image = window->grab();
-            return image.contains(x, y) && image.at(x, y).r < 60 &&
-                   isGrey(image.at(x, y - pixels(15)), 204, 10);
-        })) << "no disc at ("
-            << x << ", " << y << ")";
-        const size_t printed = program->out().size();
-        window->click(pixels(100), pixels(50));
-        EXPECT_TRUE(program->waitFor([&] {
-            return program->out().find("pressed 100 50\n", printed) != std::string::npos;
-        })) << program->out().substr(printed);
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.args[0]);
-        setResources(resourcesAt("144"));
-        server.movePointerTo(1279, 1023);
-        program.emplace(SHAPE_PROGRAM, c.args, server.clientEnvironment());
-        window.emplace(server, *program);
-        sees(c.at144);
-        setResources(resourcesAt("192"));
-        sees(c.at192);
+    for (const char* mode : {"1", "2"}) {
+        SCOPED_TRACE(std::string("mode ") + mode);
+        for (const auto& s : steps) {
+            SCOPED_TRACE(std::string("at Xft.dpi ") + s.dpi);
+            setResources(resourcesAt(s.dpi));
+            if (!program) {
+                server.movePointerTo(1279, 1023);
+                program.emplace(WINDOW_MODES_EXECUTABLE, std::vector<std::string>{mode},
+                                server.clientEnvironment());
+                window.emplace(server, *program);
+            }
+            scale = s.scale;
+            const std::string size =
+                "size " + std::to_string(s.width) + " " + std::to_string(s.height);
+            EXPECT_TRUE(program->waitFor([&] { return lastSize() == size; }))
+                << lastSize() << "; " << window->programState();
+            EXPECT_EQ(window->size(), std::pair(1280, 1024));
+            // The disc 50 units in from the view's bottom right corner, 40 across, and the
+            // background beyond it to the screen's corner.
+            const int x = pixels(s.width - 50), y = pixels(s.height - 50);
+            std::string problems;
+            EXPECT_TRUE(program->waitFor([&] {
+                const Image image = window->grab();
+                problems.clear();
+                if (image.at(x, y).r > 60 || image.at(x + pixels(18), y).r > 60)
+                    problems +=
+                        "no disc at (" + std::to_string(x) + ", " + std::to_string(y) + ") ";
+                if (!isGrey(image.at(x + pixels(22), y), 204) ||
+                    !isGrey(image.at(image.width - 1, image.height - 1), 204))
+                    problems += "no background beyond it ";
+                return problems.empty();
+            })) << problems;
+            const size_t printed = program->out().size();
+            window->click(pixels(100), pixels(50));
+            EXPECT_TRUE(program->waitFor([&] {
+                return program->out().find("x: 100 y: 50\n", printed) != std::string::npos;
+            })) << program->out().substr(printed);
+        }
         EXPECT_EQ(program->err(), "");
         window.reset();
         program.reset();
