@@ -3,7 +3,6 @@
 
 #include <X11/Xatom.h>
 #include <cmath>
-#include <cstring>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
