@@ -220,8 +220,9 @@ void ofAppX11Window::pollEvents() {
 
 void ofAppX11Window::waitEvents(clock::time_point deadline) {
     // Xlib may already hold events read while waiting for some reply; the socket would not
-    // show them.
-    if (XPending(display) > 0 || XPending(watcher.get()) > 0)
+    // show them. The watcher's were all taken by this turn's pollEvents: any read since, while
+    // it read the resources, are of changes that read saw.
+    if (XPending(display) > 0)
         return;
     pollfd connections[] = {{ConnectionNumber(display), POLLIN, 0},
                             {ConnectionNumber(watcher.get()), POLLIN, 0}};
