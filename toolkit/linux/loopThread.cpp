@@ -37,7 +37,13 @@ void linuxSettleLoopThread() {
 }
 
 void linuxWaitOnSocket(pollfd& socket, std::chrono::steady_clock::time_point deadline) {
-    socket.revents = 0;
+    linuxWaitOnSockets(&socket, 1, deadline);
+}
+
+void linuxWaitOnSockets(pollfd* sockets, nfds_t count,
+                        std::chrono::steady_clock::time_point deadline) {
+    for (nfds_t i = 0; i < count; ++i)
+        sockets[i].revents = 0;
     const auto left = deadline - std::chrono::steady_clock::now();
     if (left <= std::chrono::steady_clock::duration::zero())
         return;
@@ -51,6 +57,6 @@ void linuxWaitOnSocket(pollfd& socket, std::chrono::steady_clock::time_point dea
     sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, &previous);
     if (!ofEndingRequested())
-        ppoll(&socket, 1, &timeout, &previous);
+        ppoll(sockets, count, &timeout, &previous);
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }

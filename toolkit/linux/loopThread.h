@@ -13,3 +13,6 @@ void linuxSettleLoopThread();
 // Waits until the socket is ready for socket.events, the deadline passes or a request to end
 // comes; socket.revents says which. A deadline already passed returns at once, revents 0.
 void linuxWaitOnSocket(pollfd& socket, std::chrono::steady_clock::time_point deadline);
+// The same for several sockets, each one's revents saying whether it is ready.
+void linuxWaitOnSockets(pollfd* sockets, nfds_t count,
+                        std::chrono::steady_clock::time_point deadline);

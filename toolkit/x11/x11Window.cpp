@@ -2,9 +2,11 @@
 
 #include <GL/freeglut.h>
 #include <GL/glx.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <cctype>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -18,8 +20,25 @@
 #include "process.h"
 #include "rasteriserThreads.h"
 #include "window.h"
+#include "x11/xResources.h"
 
 namespace {
+
+// Device pixels per unit of the desktop's: X gives and takes device pixels, the app units.
+// Kept here because freeglut's callbacks, which translate by it, are plain functions.
+double scale = 1;
+
+int pixelsOf(int units) {
+    return ofScaledPixels(units, static_cast<float>(scale));
+}
+int unitsOf(int position) {
+    return ofUnitsOf(position, scale);
+}
+// A size in units that covers the window: a part of a unit counts as a whole one, so that the
+// view leaves no strip of the window undrawn.
+int unitsCovering(int pixels) {
+    return static_cast<int>(std::ceil(pixels / scale - 1.0 / 256));
+}
 
 void onGlutError(const char* format, va_list args) {
     char message[512];
@@ -63,6 +82,23 @@ void setClassHint(Display* connection, Window window) {
     XSetClassHint(connection, window, &hint);
 }
 
+// The resources the desktop keeps on the first screen's root, read afresh: Xlib's own copy
+// (XResourceManagerString) is taken once, as the connection opens.
+std::string resourcesOf(Display* connection, Atom property) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string resources;
+    if (XGetWindowProperty(connection, RootWindow(connection, 0), property, 0, 1 << 20, False,
+                           AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
+        data && format == 8)
+        resources.assign(reinterpret_cast<const char*>(data), count);
+    if (data)
+        XFree(data);
+    return resources;
+}
+
 template <typename Proc> Proc glxProc(const char* name) {
     return reinterpret_cast<Proc>(glXGetProcAddress(reinterpret_cast<const GLubyte*>(name)));
 }
@@ -82,15 +118,28 @@ void onSpecialUp(int key, int, int) {
 }
 void onMouse(int button, int state, int x, int y) {
     if (state == GLUT_DOWN)
-        ofNotifyMousePressed(x, y, button);
+        ofNotifyMousePressed(unitsOf(x), unitsOf(y), button);
     else
-        ofNotifyMouseReleased(x, y, button);
+        ofNotifyMouseReleased(unitsOf(x), unitsOf(y), button);
+}
+void onMotion(int x, int y) {
+    ofNotifyMouseDragged(unitsOf(x), unitsOf(y));
+}
+void onPassiveMotion(int x, int y) {
+    ofNotifyMouseMoved(unitsOf(x), unitsOf(y));
+}
+void onReshape(int width, int height) {
+    ofNotifyWindowResized(unitsCovering(width), unitsCovering(height));
 }
 void onClose() {
     ofNotifyWindowClosed();
 }
 
 } // namespace
+
+void ofAppX11Window::Closer::operator()(Display* connection) const {
+    XCloseDisplay(connection);
+}
 
 void ofAppX11Window::setupOpenGL(int w, int h, int screenMode) {
     const char* name = std::getenv("DISPLAY");
@@ -110,12 +159,25 @@ void ofAppX11Window::setupOpenGL(int w, int h, int screenMode) {
     glutInit(&argc, argv);
     glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
     glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGBA | GLUT_ALPHA | GLUT_DEPTH);
-    glutInitWindowSize(w, h);
+
+    // freeglut reads every event on its connection and hands on none for a window it did not
+    // make, so the root's property changes come on a second connection, which the loop waits
+    // on beside freeglut's. Selected before the resources are read, so that no change between
+    // the two is missed.
+    watcher.reset(XOpenDisplay(nullptr));
+    if (!watcher)
+        ofFail("cannot open the X display named by DISPLAY (%s)", name);
+    resourceManager = XInternAtom(watcher.get(), "RESOURCE_MANAGER", False);
+    XSelectInput(watcher.get(), RootWindow(watcher.get(), 0), PropertyChangeMask);
+    scale = ofScaleOfXResources(resourcesOf(watcher.get(), resourceManager));
+    gl.setPixelScale(static_cast<float>(scale));
+    fullScreen = screenMode != OF_WINDOW;
+    glutInitWindowSize(pixelsOf(w), pixelsOf(h));
 
     bool gameMode = false;
     if (screenMode == OF_GAME_MODE) {
         char mode[32];
-        std::snprintf(mode, sizeof mode, "%dx%d", w, h);
+        std::snprintf(mode, sizeof mode, "%dx%d", pixelsOf(w), pixelsOf(h));
         glutGameModeString(mode);
         gameMode = glutGameModeGet(GLUT_GAME_MODE_POSSIBLE) && glutEnterGameMode() != 0;
     }
@@ -135,31 +197,59 @@ void ofAppX11Window::setupOpenGL(int w, int h, int screenMode) {
     setClassHint(display, glXGetCurrentDrawable());
     linuxSettleLoopThread();
 
-    ofStoreWindowSize(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
+    ofStoreWindowSize(unitsCovering(glutGet(GLUT_WINDOW_WIDTH)),
+                      unitsCovering(glutGet(GLUT_WINDOW_HEIGHT)));
 
     glutDisplayFunc(onDisplay);
-    glutReshapeFunc(ofNotifyWindowResized);
+    glutReshapeFunc(onReshape);
     glutKeyboardFunc(onKeyboard);
     glutKeyboardUpFunc(onKeyboardUp);
     glutSpecialFunc(onSpecial);
     glutSpecialUpFunc(onSpecialUp);
     glutMouseFunc(onMouse);
-    glutMotionFunc(ofNotifyMouseDragged);
-    glutPassiveMotionFunc(ofNotifyMouseMoved);
+    glutMotionFunc(onMotion);
+    glutPassiveMotionFunc(onPassiveMotion);
     glutCloseFunc(onClose);
 }
 
 void ofAppX11Window::pollEvents() {
+    // First, so that this turn's input is translated at the scale the window is drawn at.
+    followScale();
     glutMainLoopEvent();
 }
 
 void ofAppX11Window::waitEvents(clock::time_point deadline) {
     // Xlib may already hold events read while waiting for some reply; the socket would not
-    // show them.
+    // show them. The watcher's were all taken by this turn's pollEvents: any read since, while
+    // it read the resources, are of changes that read saw.
     if (XPending(display) > 0)
         return;
-    pollfd connection{ConnectionNumber(display), POLLIN, 0};
-    linuxWaitOnSocket(connection, deadline);
+    pollfd connections[] = {{ConnectionNumber(display), POLLIN, 0},
+                            {ConnectionNumber(watcher.get()), POLLIN, 0}};
+    linuxWaitOnSockets(connections, 2, deadline);
+}
+
+// When the desktop's Xft.dpi changes, the window keeps its size in units and takes the new
+// scale's pixels; a full-screen one keeps its pixels, and the app hears its new size in units.
+void ofAppX11Window::followScale() {
+    bool changed = false;
+    while (XPending(watcher.get()) > 0) {
+        XEvent event;
+        XNextEvent(watcher.get(), &event);
+        changed |= event.type == PropertyNotify && event.xproperty.atom == resourceManager;
+    }
+    if (!changed)
+        return;
+    const double next = ofScaleOfXResources(resourcesOf(watcher.get(), resourceManager));
+    if (next == scale)
+        return;
+    scale = next;
+    gl.setPixelScale(static_cast<float>(scale));
+    if (fullScreen)
+        ofNotifyWindowResized(unitsCovering(glutGet(GLUT_WINDOW_WIDTH)),
+                              unitsCovering(glutGet(GLUT_WINDOW_HEIGHT)));
+    else
+        glutReshapeWindow(pixelsOf(ofGetWidth()), pixelsOf(ofGetHeight()));
 }
 
 void ofAppX11Window::swapBuffers() {
@@ -167,7 +257,7 @@ void ofAppX11Window::swapBuffers() {
 }
 
 void ofAppX11Window::setWindowShape(int w, int h) {
-    glutReshapeWindow(w, h);
+    glutReshapeWindow(pixelsOf(w), pixelsOf(h));
     // Frames drawn before the server confirms the size already get the new view; a window
     // manager that picks another size is heard from through the reshape callback.
     ofStoreWindowSize(w, h);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "baseWindow.h"
 #include "glRenderer.h"
 
@@ -18,6 +20,16 @@ class ofAppX11Window : public ofAppBaseWindow {
     ofRenderer& renderer() override { return gl; }
 
   private:
+    void followScale();
+
+    struct Closer {
+        void operator()(_XDisplay* connection) const;
+    };
+
     ofGLRenderer gl;
     _XDisplay* display = nullptr;
+    // A connection of the window's own that hears of the desktop's scale changing.
+    std::unique_ptr<_XDisplay, Closer> watcher;
+    unsigned long resourceManager = 0; // the atom of the root's resources
+    bool fullScreen = false;
 };

@@ -1,0 +1,35 @@
+#include "xResources.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+std::string_view trimmed(std::string_view text) {
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+} // namespace
+
+double ofScaleOfXResources(std::string_view resources) {
+    double scale = 1;
+    while (!resources.empty()) {
+        const size_t end = resources.find('\n');
+        const std::string_view line = resources.substr(0, end);
+        resources.remove_prefix(end == std::string_view::npos ? resources.size() : end + 1);
+        const size_t colon = line.find(':');
+        if (colon == std::string_view::npos || trimmed(line.substr(0, colon)) != "Xft.dpi")
+            continue;
+        // As in xrdb's database, the last line for a name is the one that holds.
+        const std::string value(trimmed(line.substr(colon + 1)));
+        char* rest = nullptr;
+        const double dpi = std::strtod(value.c_str(), &rest);
+        const bool number = !value.empty() && *rest == '\0' && std::isfinite(dpi) && dpi > 0;
+        scale = number ? dpi / 96 : 1;
+    }
+    return scale;
+}
