@@ -92,7 +92,7 @@ class Scaled : public ::testing::TestWithParam<Scale> {
     // Opens the program's window and waits until it is as large as the scale makes 200 units
     // and shows a grey frame, when it takes input.
     void start() {
-        server.movePointerTo(1279, 1023);
+        server.movePointerTo(screenWidth - 1, screenHeight - 1);
         const std::string prefix = WINE_PREFIX "-" + std::to_string(GetParam().dpi) + "dpi";
         program.emplace(underWine(WINE_EXECUTABLE, prefix, SPRINGCHAIN_EXECUTABLE),
                         std::vector<std::string>{}, server.clientEnvironment());
@@ -111,8 +111,12 @@ class Scaled : public ::testing::TestWithParam<Scale> {
         return static_cast<int>(std::lround((units + 0.5) * GetParam().factor));
     }
 
+    // Room for the window's first 1024x768 units at 200 %, which it has until the app's setup:
+    // a window that does not fit is moved onto the screen by the tests' window, and Wine 10
+    // goes on mapping the pointer to where it had put it.
+    static constexpr int screenWidth = 3200, screenHeight = 2000;
     const int side = static_cast<int>(std::lround(200 * GetParam().factor));
-    XServer server;
+    XServer server{std::to_string(screenWidth) + "x" + std::to_string(screenHeight) + "x24"};
     std::optional<Process> program;
     std::optional<ProgramWindow> window;
 };
