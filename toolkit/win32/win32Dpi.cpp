@@ -18,7 +18,8 @@ void win32BecomeDpiAware() {
         if (setContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2) ||
             setContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE))
             return;
-        // Set already, by the manifest.
+        // Set already: by the manifest, or by Wine 8, which makes every program per-monitor
+        // aware.
         if (GetLastError() == ERROR_ACCESS_DENIED)
             return;
     }

@@ -8,9 +8,8 @@ struct HWND__;
 // as the program runs, so that it still starts there.
 
 // Draws in device pixels at every scale, rather than have Windows stretch a bitmap drawn at
-// 96 DPI: per-monitor v2 where Windows has it (10 1703 on), then per-monitor v1 (which Wine 8
-// takes, refusing v2), then system-aware. The manifest asks the same; this is for where it was
-// not read.
+// 96 DPI: per-monitor v2 where Windows has it (10 1703 on), then per-monitor v1, then
+// system-aware. The manifest asks the same; this is for where it was not read.
 void win32BecomeDpiAware();
 
 // The DPI the window is shown at: its monitor's where Windows has one per monitor, else the
