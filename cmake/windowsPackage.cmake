@@ -7,11 +7,13 @@ enable_language(RC)
 file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE SPRINGCHAIN_COPYRIGHT REGEX "^Copyright " LIMIT_COUNT 1)
 set(SPRINGCHAIN_ICON ${PROJECT_SOURCE_DIR}/data/icons/springchain.ico)
 set(windowsDir ${PROJECT_SOURCE_DIR}/data/windows)
+set(SPRINGCHAIN_MANIFEST ${CMAKE_CURRENT_BINARY_DIR}/springchain.manifest)
+configure_file(${windowsDir}/springchain.manifest.in ${SPRINGCHAIN_MANIFEST} @ONLY)
 configure_file(${windowsDir}/springchain.rc.in springchain.rc @ONLY)
 target_sources(springchain PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/springchain.rc)
-# windres reads the icon, which CMake's scan of the .rc does not see.
+# windres reads the icon and the manifest, which CMake's scan of the .rc does not see.
 set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/springchain.rc PROPERTIES
-                            OBJECT_DEPENDS ${SPRINGCHAIN_ICON})
+                            OBJECT_DEPENDS "${SPRINGCHAIN_ICON};${SPRINGCHAIN_MANIFEST}")
 
 configure_file(${windowsDir}/README.txt.in README.txt @ONLY NEWLINE_STYLE CRLF)
 configure_file(${PROJECT_SOURCE_DIR}/LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows zip as a user gets it: one folder holding exactly the program, its README and
 # its licence; the program with no DLL of MinGW's beside it, the project's icon and its
-# version in its resources, as Explorer shows them. Says every difference, then fails.
+# version in its resources, as Explorer shows them, and its manifest. Says every difference,
+# then fails.
 #   windowsZip.sh ZIP VERSION ICON LICENSE
 set -uo pipefail
 [ $# -eq 4 ] || { echo "usage: windowsZip.sh ZIP VERSION ICON LICENSE" >&2; exit 2; }
@@ -42,6 +43,10 @@ echo "$resources"
 grep -q -- '--type=14 --name=1 ' <<<"$resources" || fail "no icon group 1"
 wrestool -x --type=14 --name=1 "$exe" >"$work/icon.ico" 2>/dev/null
 cmp -s -n "$(stat -c %s "$icon")" "$work/icon.ico" "$icon" || fail "icon group 1 is not $icon"
+
+# The manifest, which has Windows leave the drawing to the program at every display scale.
+wrestool -x --raw --type=24 --name=1 "$exe" 2>/dev/null | grep -q '>PerMonitorV2, PerMonitor<' ||
+    fail "no manifest 1 asking for per-monitor DPI awareness"
 
 # The version, in figures and in words.
 rc=$(x86_64-w64-mingw32-windres -i "$exe" -O rc 2>/dev/null | sed -n '/VERSIONINFO/,$p')

@@ -1,24 +1,35 @@
 #!/bin/sh
-# The Wine prefixes of one test run: one for the tests' programs, and a copy for programs
-# started with no display. The first program of a wineserver to open a window makes the
-# desktop that all later ones share; made with no display, it has none for any of them.
-#   prefix.sh create PREFIX HEADLESS  - makes both afresh, and starts PREFIX's wineserver for
-#                                       the run, so that each program starts in well under
-#                                       a second
-#   prefix.sh end PREFIX HEADLESS     - ends their wineservers and whatever still runs there
+# The Wine prefixes of one test run: one for the tests' programs, a copy for programs started
+# with no display, and a copy at each display scale the tests try. The first program of a
+# wineserver to open a window makes the desktop that all later ones share; made with no
+# display, it has none for any of them.
+#   prefix.sh create PREFIX HEADLESS [DPI...]  - makes them afresh, PREFIX-DPIdpi with Windows'
+#                                                display set to DPI dots per inch (96 is 100 %),
+#                                                and starts the wineservers of those with a
+#                                                display for the run, so that each program
+#                                                starts in well under a second
+#   prefix.sh end PREFIX HEADLESS [DPI...]     - ends their wineservers and whatever still runs
+#                                                there
 set -eu
-[ $# -eq 3 ] || { echo "usage: prefix.sh create|end PREFIX HEADLESS" >&2; exit 2; }
+usage="usage: prefix.sh create|end PREFIX HEADLESS [DPI...]"
+[ $# -ge 3 ] || { echo "$usage" >&2; exit 2; }
+action=$1
 prefix=$2
 headless=$3
+shift 3
+scaled=
+for dpi in "$@"; do
+    scaled="$scaled $prefix-${dpi}dpi"
+done
 stop() {
-    for p in "$prefix" "$headless"; do
+    for p in "$prefix" "$headless" $scaled; do
         [ -d "$p" ] && WINEPREFIX=$p wineserver -k 2>/dev/null || true
     done
 }
-case "$1" in
+case "$action" in
 create)
     stop
-    rm -rf "$prefix" "$headless"
+    rm -rf "$prefix" "$headless" $scaled
     # Wine's helper processes outlive wineboot: their output goes to the log, not to CTest,
     # which would wait for them.
     if ! WINEPREFIX=$prefix wineboot -i >"$prefix.log" 2>&1; then
@@ -28,14 +39,28 @@ create)
     # wineboot ran with no display: its helpers go, and the desktop with them.
     WINEPREFIX=$prefix wineserver -k
     cp -a "$prefix" "$headless"
+    # Where Windows keeps the setting, read by each program as it starts. Saved once the
+    # prefix's wineserver has ended.
+    for dpi in "$@"; do
+        p=$prefix-${dpi}dpi
+        cp -a "$prefix" "$p"
+        if ! WINEPREFIX=$p wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels \
+            /t REG_DWORD /d "$dpi" /f >"$p.log" 2>&1; then
+            cat "$p.log" >&2
+            exit 1
+        fi
+        WINEPREFIX=$p wineserver -w
+    done
     # Gone by itself a minute after the last program, should the run be cut short.
-    WINEPREFIX=$prefix wineserver -p60 </dev/null >/dev/null 2>&1
+    for p in "$prefix" $scaled; do
+        WINEPREFIX=$p wineserver -p60 </dev/null >/dev/null 2>&1
+    done
     ;;
 end)
     stop
     ;;
 *)
-    echo "usage: prefix.sh create|end PREFIX HEADLESS" >&2
+    echo "$usage" >&2
     exit 2
     ;;
 esac

@@ -10,6 +10,7 @@
 
 #include "fault.h"
 #include "input.h"
+#include "win32Dpi.h"
 #include "win32Time.h"
 #include "win32Wgl.h"
 #include "window.h"
@@ -40,7 +41,10 @@ ofAppWin32Window* instance = nullptr;
 
 LRESULT CALLBACK windowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (instance && instance->handle(hwnd, message, wParam, lParam))
-        return message == WM_XBUTTONDOWN || message == WM_XBUTTONUP ? TRUE : 0;
+        return message == WM_XBUTTONDOWN || message == WM_XBUTTONUP ||
+                       message == WM_GETDPISCALEDSIZE
+                   ? TRUE
+                   : 0;
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
@@ -60,9 +64,7 @@ void ofAppWin32Window::setupOpenGL(int w, int h, int screenMode) {
     // Press lines end in "\n" alone, to a console, a pipe or a file.
     _setmode(_fileno(stdout), _O_BINARY);
 
-    // Sizes are in the screen's pixels rather than scaled up by Windows on a screen set to a
-    // larger text size.
-    SetProcessDPIAware();
+    win32BecomeDpiAware();
 
     instance = this;
     const HINSTANCE module = GetModuleHandleW(nullptr);
@@ -81,20 +83,25 @@ void ofAppWin32Window::setupOpenGL(int w, int h, int screenMode) {
 
     // Full screen and game mode both cover the primary monitor with a borderless window; the
     // display's mode is left as it is.
-    DWORD style = WS_OVERLAPPEDWINDOW;
-    int x = CW_USEDEFAULT, y = CW_USEDEFAULT;
-    if (screenMode != OF_WINDOW) {
-        style = WS_POPUP;
-        x = y = 0;
-        w = GetSystemMetrics(SM_CXSCREEN);
-        h = GetSystemMetrics(SM_CYSCREEN);
-    }
-    RECT frame{0, 0, w, h};
-    AdjustWindowRectEx(&frame, style, FALSE, 0);
-    window = CreateWindowExW(0, className, L"", style, x, y, frame.right - frame.left,
-                             frame.bottom - frame.top, nullptr, nullptr, module, nullptr);
-    if (!window)
+    fullScreen = screenMode != OF_WINDOW;
+    const DWORD style = fullScreen ? WS_POPUP : WS_OVERLAPPEDWINDOW;
+    const int x = fullScreen ? 0 : CW_USEDEFAULT;
+    const int y = fullScreen ? 0 : CW_USEDEFAULT;
+    const HWND created =
+        CreateWindowExW(0, className, L"", style, x, y, w, h, nullptr, nullptr, module, nullptr);
+    if (!created)
         win32Fail("cannot create a window");
+    // Sized once Windows has said at which DPI it shows the window, before it is ours to
+    // handle: the app hears of no resize before its setup.
+    dpi = win32DpiOf(created);
+    scale = win32ScaleOf(dpi);
+    gl.setPixelScale(scale);
+    const Win32Size outer =
+        fullScreen ? Win32Size{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}
+                   : win32WindowSize({w, h}, dpi, win32FrameAt(created, dpi));
+    SetWindowPos(created, nullptr, 0, 0, outer.width, outer.height,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    window = created;
     dc = GetDC(window);
 
     win32MakeContext(dc);
@@ -103,12 +110,13 @@ void ofAppWin32Window::setupOpenGL(int w, int h, int screenMode) {
     ShowWindow(window, SW_SHOW);
     RECT client;
     GetClientRect(window, &client);
-    ofStoreWindowSize(client.right, client.bottom);
+    const Win32Size units = win32UnitsOf({client.right, client.bottom}, scale);
+    ofStoreWindowSize(units.width, units.height);
     // Windows, though not Wine, follows a window that appears under a still cursor with a
     // WM_MOUSEMOVE there.
     POINT cursor;
     if (GetCursorPos(&cursor) && ScreenToClient(window, &cursor) && PtInRect(&client, cursor))
-        ofNotifyPointerEntered(cursor.x, cursor.y);
+        ofNotifyPointerEntered(ofUnitsOf(cursor.x, scale), ofUnitsOf(cursor.y, scale));
 }
 
 bool ofAppWin32Window::handle(HWND__* hwnd, unsigned message, std::uintptr_t wParam,
@@ -164,15 +172,30 @@ bool ofAppWin32Window::handle(HWND__* hwnd, unsigned message, std::uintptr_t wPa
         return true;
     case WM_SIZE:
         // Minimised, the window is hidden, not resized.
-        if (wParam == SIZE_MINIMIZED)
+        if (wParam == SIZE_MINIMIZED || rescaling)
             return true;
-        if (polling) {
-            ofNotifyWindowResized(LOWORD(lParam), HIWORD(lParam));
-        } else {
-            ofStoreWindowSize(LOWORD(lParam), HIWORD(lParam));
-            resizePending = true;
-        }
+        resized(win32UnitsOf({LOWORD(lParam), HIWORD(lParam)}, scale));
         return true;
+    // Only asked under per-monitor v2: the client area keeps its size in units exactly, where
+    // Windows would scale the whole window, frame and all.
+    case WM_GETDPISCALEDSIZE: {
+        if (fullScreen)
+            return false;
+        const auto newDpi = static_cast<unsigned>(wParam);
+        const Win32Size outer =
+            win32WindowSize({ofGetWidth(), ofGetHeight()}, newDpi, win32FrameAt(window, newDpi));
+        SIZE& size = *reinterpret_cast<SIZE*>(lParam);
+        size.cx = outer.width;
+        size.cy = outer.height;
+        return true;
+    }
+    case WM_DPICHANGED: {
+        const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
+        dpiChanged(LOWORD(wParam),
+                   {suggested.right - suggested.left, suggested.bottom - suggested.top},
+                   suggested.left, suggested.top);
+        return true;
+    }
     // Frames are drawn by the toolkit's loop, not on demand.
     case WM_PAINT: {
         PAINTSTRUCT paint;
@@ -185,9 +208,40 @@ bool ofAppWin32Window::handle(HWND__* hwnd, unsigned message, std::uintptr_t wPa
     }
 }
 
+// The window moved to a monitor of another DPI, or its monitor's changed: drawn at the new
+// scale in the rect Windows suggests, or over the whole monitor in full screen.
+void ofAppWin32Window::dpiChanged(unsigned newDpi, Win32Size suggested, int x, int y) {
+    if (fullScreen) {
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof monitor;
+        GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor);
+        x = monitor.rcMonitor.left;
+        y = monitor.rcMonitor.top;
+        suggested = {monitor.rcMonitor.right - x, monitor.rcMonitor.bottom - y};
+    }
+    const Win32Rescale rescale = win32Rescaled(suggested, newDpi, win32FrameAt(window, newDpi));
+    dpi = newDpi;
+    scale = rescale.scale;
+    gl.setPixelScale(scale);
+    rescaling = true;
+    SetWindowPos(window, nullptr, x, y, suggested.width, suggested.height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    rescaling = false;
+    resized(rescale.units);
+}
+
+void ofAppWin32Window::resized(Win32Size units) {
+    if (polling) {
+        ofNotifyWindowResized(units.width, units.height);
+    } else {
+        ofStoreWindowSize(units.width, units.height);
+        resizePending = true;
+    }
+}
+
 void ofAppWin32Window::pointer(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
-    const int x = GET_X_LPARAM(lParam);
-    const int y = GET_Y_LPARAM(lParam);
+    const int x = ofUnitsOf(GET_X_LPARAM(lParam), scale);
+    const int y = ofUnitsOf(GET_Y_LPARAM(lParam), scale);
     if (message == WM_MOUSEMOVE) {
         if (wParam & dragButton)
             ofNotifyMouseDragged(x, y);
@@ -204,7 +258,8 @@ void ofAppWin32Window::pointer(unsigned message, std::uintptr_t wParam, std::int
         POINT at{GET_X_LPARAM(position), GET_Y_LPARAM(position)};
         ScreenToClient(window, &at);
         const int notches = (horizontal ? hWheel : wheel).notches(GET_WHEEL_DELTA_WPARAM(wParam));
-        ofNotifyWheel(at.x, at.y, win32WheelButton(horizontal, notches), std::abs(notches));
+        ofNotifyWheel(ofUnitsOf(at.x, scale), ofUnitsOf(at.y, scale),
+                      win32WheelButton(horizontal, notches), std::abs(notches));
         return;
     }
     const Win32Button button = win32ButtonFor(message, GET_XBUTTON_WPARAM(wParam));
@@ -263,10 +318,8 @@ void ofAppWin32Window::swapBuffers() {
 }
 
 void ofAppWin32Window::setWindowShape(int w, int h) {
-    RECT frame{0, 0, w, h};
-    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)), FALSE,
-                       static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE)));
-    SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+    const Win32Size outer = win32WindowSize({w, h}, dpi, win32FrameAt(window, dpi));
+    SetWindowPos(window, nullptr, 0, 0, outer.width, outer.height,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     ofStoreWindowSize(w, h);
 }

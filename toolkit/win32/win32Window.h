@@ -5,6 +5,7 @@
 #include "baseWindow.h"
 #include "glRenderer.h"
 #include "win32Keys.h"
+#include "win32Scale.h"
 #include "win32Time.h"
 
 struct HWND__;
@@ -29,11 +30,20 @@ class ofAppWin32Window : public ofAppBaseWindow {
   private:
     void pointer(unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
     void key(std::uintptr_t wParam, std::intptr_t lParam, bool down);
+    void resized(Win32Size units);
+    void dpiChanged(unsigned newDpi, Win32Size suggested, int x, int y);
 
     ofGLRenderer gl;
     HWND__* window = nullptr;
     HDC__* dc = nullptr;
     Win32Timer timer;
+    // The window's DPI and its device pixels per unit: what the app hears of sizes and
+    // positions is divided by it, what it draws is multiplied.
+    unsigned dpi = win32::defaultDpi;
+    float scale = 1;
+    bool fullScreen = false;
+    // While the window takes the size its new DPI gives it, which the app hears of in units.
+    bool rescaling = false;
     // A resize met outside pollEvents waits for the next one, rather than reach the app in
     // the middle of whatever call of its caused it.
     bool polling = false;

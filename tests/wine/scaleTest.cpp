@@ -1,0 +1,178 @@
+// springchain.exe under Wine with Windows' display at 150 % and 200 %: a window of 200x200 units
+// in device pixels, the chain drawn in them where the pointer is in units, and presses printed
+// in units. At 100 % the end-to-end tests run it as they run the Linux build.
+
+#include <algorithm>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+using namespace e2e;
+
+namespace {
+
+struct Press {
+    int x, y;        // device pixels in the window
+    unsigned button; // X's
+    const char* line;
+};
+
+struct Scale {
+    unsigned dpi;
+    double factor;
+    std::vector<Press> presses;
+};
+
+void PrintTo(const Scale& scale, std::ostream* out) {
+    *out << scale.dpi << " dpi";
+}
+
+int brightness(Rgb c) {
+    return std::max({c.r, c.g, c.b});
+}
+
+// Where the dark pixels of a row (or, across, a column) run: first and last, or -1, -1.
+std::pair<int, int> darkRun(const Image& image, bool row, int at, int from, int to) {
+    int first = -1, last = -1;
+    for (int i = from; i <= to; ++i) {
+        const bool dark = brightness(row ? image.at(i, at) : image.at(at, i)) < 60;
+        if (dark && first < 0)
+            first = i;
+        if (dark)
+            last = i;
+    }
+    return {first, last};
+}
+
+// An empty string if the picture at that scale shows the chain at rest below (p, q), in units,
+// drawn in device pixels: each disc 40 units across in them and centred where the chain puts
+// it at rest, (p, q + 30) and (p, q + 60), within a device pixel; its edge sharp, going from the
+// grey to the disc within one pixel, not in the ramp of a picture scaled up. Otherwise what
+// differs.
+std::string discMismatch(const Image& image, int p, int q, double scale) {
+    std::string problems;
+    const double diameter = 40 * scale;
+    const double x = p * scale;
+    // A column through both discs clear of the line between their centres.
+    const int column = static_cast<int>((p + 18) * scale);
+    for (const int dy : {30, 60}) {
+        const double y = (q + dy) * scale;
+        const std::string disc = dy == 30 ? "lead" : "trail";
+        const auto [left, right] = darkRun(image, true, static_cast<int>(y), 0, image.width - 1);
+        if (std::abs(left - (x - diameter / 2)) > 1 || std::abs(right + 1 - (x + diameter / 2)) > 1)
+            problems += "the " + disc + " disc spans x " + std::to_string(left) + ".." +
+                        std::to_string(right) + " on device row " + std::to_string(int(y)) + "; ";
+        // Its part of the column: the lead's above the middle between the two, the trail's below.
+        const int middle = static_cast<int>((q + 45) * scale);
+        const auto [top, bottom] = dy == 30
+                                       ? darkRun(image, false, column, 0, middle)
+                                       : darkRun(image, false, column, middle, image.height - 1);
+        if (top < 0 || std::abs((top + bottom + 1) / 2.0 - y) > 1)
+            problems += "the " + disc + " disc is at y " + std::to_string(top) + ".." +
+                        std::to_string(bottom) + " in device column " + std::to_string(column) +
+                        "; ";
+        if (left < 0)
+            continue;
+        int between = 0;
+        for (int i = left - 1; i >= 0 && brightness(image.at(i, int(y))) < 190; --i)
+            ++between;
+        if (between > 1)
+            problems += "the " + disc + " disc's edge is a ramp of " + std::to_string(between) +
+                        " pixels; ";
+    }
+    return problems;
+}
+
+class Scaled : public ::testing::TestWithParam<Scale> {
+  protected:
+    // Opens the program's window and waits until it is as large as the scale makes 200 units
+    // and shows a grey frame, when it takes input.
+    void start() {
+        server.movePointerTo(screenWidth - 1, screenHeight - 1);
+        const std::string prefix = WINE_PREFIX "-" + std::to_string(GetParam().dpi) + "dpi";
+        program.emplace(underWine(WINE_EXECUTABLE, prefix, SPRINGCHAIN_EXECUTABLE),
+                        std::vector<std::string>{}, server.clientEnvironment());
+        window.emplace(server, *program);
+        ASSERT_TRUE(program->waitFor([&] { return window->size() == std::pair(side, side); }))
+            << "the window is " << window->size().first << "x" << window->size().second << "; "
+            << window->programState();
+        ASSERT_TRUE(program->waitFor([&] {
+            return isGrey(window->grab().at(side - 1, side - 1), 204);
+        })) << "no grey frame; "
+            << window->programState();
+    }
+
+    // Device pixels in the middle of a unit.
+    int device(int units) const {
+        return static_cast<int>(std::lround((units + 0.5) * GetParam().factor));
+    }
+
+    // Room for the window's first 1024x768 units at 200 %, which it has until the app's setup:
+    // a window that does not fit is moved onto the screen by the tests' window, and Wine 10
+    // goes on mapping the pointer to where it had put it.
+    static constexpr int screenWidth = 3200, screenHeight = 2000;
+    const int side = static_cast<int>(std::lround(200 * GetParam().factor));
+    XServer server{std::to_string(screenWidth) + "x" + std::to_string(screenHeight) + "x24"};
+    std::optional<Process> program;
+    std::optional<ProgramWindow> window;
+};
+
+TEST_P(Scaled, DrawsTheChainInDevicePixelsBelowThePointerInUnits) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const Image first = window->grab();
+    for (const auto& [x, y] :
+         {std::pair(side - 1, 0), std::pair(0, side - 1), std::pair(side - 1, side - 1)})
+        EXPECT_TRUE(isGrey(first.at(x, y), 204, 0)) << "at device (" << x << ", " << y << ")";
+    for (const auto& [p, q] : {std::pair(100, 60), std::pair(40, 100)}) {
+        SCOPED_TRACE("pointer at (" + std::to_string(p) + ", " + std::to_string(q) + ") units");
+        window->movePointer(device(p), device(q));
+        std::string mismatch;
+        const bool settled = program->waitFor([&] {
+            mismatch = discMismatch(window->grab(), p, q, GetParam().factor);
+            return mismatch.empty();
+        });
+        if (!settled) {
+            window->grab().savePpm(std::string("scale") + std::to_string(GetParam().dpi) + ".ppm");
+            ADD_FAILURE() << mismatch << window->programState();
+        }
+    }
+}
+
+TEST_P(Scaled, PressesAndWheelNotchesPrintTheirPositionInUnits) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    std::string expected;
+    for (const Press& press : GetParam().presses) {
+        window->click(press.x, press.y, press.button);
+        expected += press.line;
+        expected += '\n';
+        // One at a time, so that a missing line shows which.
+        program->waitFor([&] { return program->out().size() >= expected.size(); });
+    }
+    EXPECT_EQ(program->out(), expected);
+}
+
+// Device pixels just either side of a whole unit, the corners, and a wheel notch (button 4,
+// away), which the program prints as a press too.
+INSTANTIATE_TEST_SUITE_P(
+    , Scaled,
+    ::testing::Values(Scale{144,
+                            1.5,
+                            {{0, 0, Button1, "[i][mousePressed] x: 0 y: 0"},
+                             {151, 91, Button1, "[i][mousePressed] x: 100 y: 60"},
+                             {149, 89, Button3, "[i][mousePressed] x: 99 y: 59"},
+                             {299, 298, Button1, "[i][mousePressed] x: 199 y: 198"},
+                             {45, 270, Button4, "[i][mousePressed] x: 30 y: 180"}}},
+                      Scale{192,
+                            2,
+                            {{0, 0, Button1, "[i][mousePressed] x: 0 y: 0"},
+                             {201, 121, Button1, "[i][mousePressed] x: 100 y: 60"},
+                             {199, 119, Button3, "[i][mousePressed] x: 99 y: 59"},
+                             {399, 398, Button1, "[i][mousePressed] x: 199 y: 199"},
+                             {60, 360, Button4, "[i][mousePressed] x: 30 y: 180"}}}),
+    [](const auto& info) { return "At" + std::to_string(info.param.dpi) + "Dpi"; });
+
+} // namespace
