@@ -1,5 +1,6 @@
 #include "window.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -13,6 +14,7 @@ namespace {
 ofAppBaseWindow* currentWindow = nullptr;
 std::unique_ptr<ofBaseApp> currentApp;
 ofWindowState state;
+bool displayLost = false;
 
 // Draws nothing: what the app's exit draws with once the display has gone, so that it makes no
 // call through the broken connection.
@@ -37,6 +39,20 @@ ofAppBaseWindow* liveWindow() {
     return ofDisplayLost() ? nullptr : currentWindow;
 }
 
+// Where every ending but the lost display's and the session's runs: from the loop, with no call
+// of the window system on the stack, so that exit handling may close the connection. The app's
+// exit runs at process exit, once.
+[[noreturn]] void endProgram() {
+    if (ofFaulted()) {
+        ofBoundEnding(1);
+        std::exit(1);
+    }
+    if (ofEndingRequested())
+        ofEndAtOnce();
+    ofBoundEnding(0);
+    std::exit(0);
+}
+
 } // namespace
 
 void ofSetupOpenGL(ofAppBaseWindow* win, int width, int height, int screenMode) {
@@ -44,15 +60,16 @@ void ofSetupOpenGL(ofAppBaseWindow* win, int width, int height, int screenMode) 
     state = {};
     ofSetStyle({});
     win->setupOpenGL(width, height, screenMode);
+    if (ofFaulted())
+        endProgram();
 }
 
 void ofRunApp(ofBaseApp* app) {
     ofCatchEndingRequests();
     ofStartApp(app);
-    window().runLoop(ofLoopOnce);
-    if (ofEndingRequested())
-        ofEndAtOnce();
-    std::exit(0);
+    if (!ofFaulted())
+        window().runLoop(ofLoopOnce);
+    endProgram();
 }
 
 ofAppBaseWindow* ofGetWindowPtr() {
@@ -83,7 +100,7 @@ void ofStartApp(ofBaseApp* app) {
 }
 
 bool ofLoopEnding() {
-    return state.exitRequested || ofEndingRequested();
+    return state.exitRequested || ofEndingRequested() || ofFaulted();
 }
 
 bool ofLoopOnce() {
@@ -121,6 +138,34 @@ void ofExitApp() {
 
 void ofEndLoop() {
     ofExitApp();
+}
+
+void ofLoseDisplay(const char* format, ...) {
+    // A second break met while the app's exit runs.
+    if (displayLost)
+        std::_Exit(1);
+    displayLost = true;
+    char message[640];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(message, sizeof message, format, args);
+    va_end(args);
+    ofFault("%s", message);
+    ofBoundEnding(1);
+    ofExitApp();
+    std::fflush(stdout);
+    std::_Exit(1);
+}
+
+bool ofDisplayLost() {
+    return displayLost;
+}
+
+void ofEndAtOnce() {
+    ofBoundEnding(OF_STATUS_AS_REQUESTED);
+    ofExitApp();
+    std::fflush(nullptr);
+    ofEndAsRequested();
 }
 
 void ofStoreWindowSize(int width, int height) {

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,11 @@ constexpr long none = -1;
 std::atomic<long> requested{none}; // the console control event that asked
 DWORD loopThreadId = 0;
 HANDLE loopThread = nullptr;
+
+constexpr DWORD endingBound = 5; // seconds
+DWORD boundStatus = 0;
+char boundLine[200];
+int boundLineLength = 0;
 
 // The system calls this on a thread of its own. The loop's thread is woken by a message; it
 // runs exit handling and ends the process.
@@ -30,6 +36,18 @@ BOOL WINAPI onConsoleControl(DWORD event) {
     if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT)
         WaitForSingleObject(loopThread, INFINITE);
     return TRUE;
+}
+
+// A thread of its own, so that it ends the process wherever the loop's thread is stuck; not
+// std::thread, which MinGW's win32 thread model lacks. No C runtime: the stuck thread may hold
+// its locks.
+DWORD WINAPI endAtTheBound(void*) {
+    Sleep(endingBound * 1000);
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), boundLine, static_cast<DWORD>(boundLineLength),
+              &written, nullptr);
+    TerminateProcess(GetCurrentProcess(), boundStatus);
+    return 0;
 }
 
 } // namespace
@@ -75,4 +93,21 @@ bool ofEndingRequested() {
 // With the status the system's own handler gives every one of these endings.
 void ofEndAsRequested() {
     std::exit(static_cast<int>(STATUS_CONTROL_C_EXIT));
+}
+
+// The line is made now, while the C runtime is surely free.
+void ofBoundEnding(int status) {
+    static bool bounded = false;
+    if (bounded)
+        return;
+    bounded = true;
+    const int length =
+        std::snprintf(boundLine, sizeof boundLine,
+                      "%s: exit handling did not finish within %lu s; ended without it\n",
+                      ofProgramName(), static_cast<unsigned long>(endingBound));
+    boundLineLength = std::clamp(length, 0, static_cast<int>(sizeof boundLine) - 1);
+    boundStatus = status == OF_STATUS_AS_REQUESTED ? static_cast<DWORD>(STATUS_CONTROL_C_EXIT)
+                                                   : static_cast<DWORD>(status);
+    if (const HANDLE guard = CreateThread(nullptr, 0, endAtTheBound, nullptr, 0, nullptr))
+        CloseHandle(guard);
 }

@@ -40,16 +40,17 @@ int ignoreError(Display*, XErrorEvent*) {
 }
 
 // An X request the server refused, say because another client destroyed the window: said
-// in one line, instead of Xlib's report, before ending as Xlib would.
-// Once the program is ending on a fault it has said, exit handling may meet X errors that
-// follow from it, such as the reply to a context that could not be made: one line is enough.
+// in one line, instead of Xlib's report. Xlib may call this while it waits for a reply (a
+// swap's, say): it must not call back into the connection, so the loop ends the program once
+// the call that met the error has returned. Errors that follow from the first need no line.
 int onXError(Display* connection, XErrorEvent* event) {
-    if (ofFailing())
+    if (ofFaulted())
         return 0;
     char text[128];
     XGetErrorText(connection, event->error_code, text, sizeof text);
-    ofFail("the X server refused a request: %s (request %d.%d)", text, event->request_code,
-           event->minor_code);
+    ofFault("the X server refused a request: %s (request %d.%d)", text, event->request_code,
+            event->minor_code);
+    return 0;
 }
 
 // The title is left empty, so window managers and task bars name the window by its class
