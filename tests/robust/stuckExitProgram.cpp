@@ -15,7 +15,10 @@ namespace {
 
 class StuckExitApp : public ofBaseApp {
   public:
-    void setup() override { ofSetFrameRate(50); }
+    void setup() override {
+        ofSetFrameRate(50);
+        ofBackground(204, 204, 204); // the chain program's grey, which the tests wait for
+    }
     void draw() override { ofEllipse(100, 100, 40, 40); }
     void exit() override {
         std::puts("[exit]");

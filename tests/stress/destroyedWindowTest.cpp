@@ -1,0 +1,122 @@
+// Another client destroys the real program's window, again and again, several programs at
+// once: whenever the refusal reaches it (in the event pump, or inside the swap's wait for a
+// reply), it must end within 10 s with status 1 and its line. Zero hangs is the only pass.
+//
+// DESTROYED_WINDOW_TRIES and DESTROYED_WINDOW_AT_ONCE change how many tries and how many at
+// once (bench/destroyedWindow.sh runs 1000, 12 at once, beside busy loops); the figures are
+// printed either way.
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "harness.h"
+
+using namespace e2e;
+
+namespace {
+
+const std::string faultLine = "springchain: the X server refused a request: ";
+const std::string boundLine =
+    "springchain: exit handling did not finish within 5 s; ended without it\n";
+
+int setting(const char* name, int otherwise) {
+    const char* value = std::getenv(name);
+    return value && std::atoi(value) > 0 ? std::atoi(value) : otherwise;
+}
+
+struct Outcome {
+    std::string problem;  // empty if it ended as it must
+    bool bounded = false; // ended by the bound, past 5 s of exit handling
+    double seconds = 0;   // from the destroy to the end
+};
+
+// Starts the program, lets it draw `frames` frames and destroys its window.
+Outcome destroyOnce(XServer& server, long frames) {
+    Process program(SPRINGCHAIN_EXECUTABLE, std::vector<std::string>{}, server.clientEnvironment());
+    Window id = 0;
+    {
+        ProgramWindow window(server, program);
+        if (!window.waitFrames(frames))
+            return {"drew no frames; " + window.programState()};
+        id = window.id();
+    }
+    XDestroyWindow(server.display(), id);
+    XSync(server.display(), False);
+    const Clock::time_point destroyed = Clock::now();
+    const std::optional<int> status = program.waitExit(10s);
+    Outcome outcome;
+    outcome.seconds = std::chrono::duration<double>(Clock::now() - destroyed).count();
+    if (!status)
+        return {"still running 10 s after the destroy; stderr: " + program.err(), false, 10};
+    std::string err = program.err();
+    if (err.size() > boundLine.size() &&
+        err.compare(err.size() - boundLine.size(), boundLine.size(), boundLine) == 0) {
+        outcome.bounded = true;
+        err.erase(err.size() - boundLine.size());
+    }
+    if (describeStatus(*status) != "exited with 1" || err.rfind(faultLine, 0) != 0 ||
+        err.find('\n') != err.size() - 1 || !program.out().empty())
+        outcome.problem =
+            describeStatus(*status) + "; stderr: " + program.err() + "; stdout: " + program.out();
+    return outcome;
+}
+
+TEST(DestroyedWindow, EveryTryEndsWithinTenSecondsWithStatusOneAndItsLine) {
+    const int tries = setting("DESTROYED_WINDOW_TRIES", 200);
+    const int atOnce = setting("DESTROYED_WINDOW_AT_ONCE", 8);
+    // Each worker's connection is its own, but Xlib is shared.
+    XInitThreads();
+
+    std::atomic<int> next{0};
+    std::mutex lock;
+    std::vector<std::string> problems;
+    int ended = 0;
+    int bounded = 0;
+    int overASecond = 0;
+    double longest = 0;
+    const auto work = [&] {
+        try {
+            XServer server;
+            for (int i; (i = next++) < tries;) {
+                // From a tenth of a second of drawing to most of a second, so that the refusal
+                // meets the program at every point of its frame.
+                const Outcome outcome = destroyOnce(server, 5 + i % 50);
+                const std::lock_guard<std::mutex> hold(lock);
+                ended += outcome.seconds < 10;
+                bounded += outcome.bounded;
+                overASecond += outcome.seconds > 1;
+                longest = std::max(longest, outcome.seconds);
+                if (!outcome.problem.empty())
+                    problems.push_back("try " + std::to_string(i) + ": " + outcome.problem);
+            }
+        } catch (const std::exception& e) {
+            const std::lock_guard<std::mutex> hold(lock);
+            problems.push_back(e.what());
+        }
+    };
+    std::vector<std::thread> workers;
+    for (int w = 0; w < atOnce; ++w)
+        workers.emplace_back(work);
+    for (std::thread& worker : workers)
+        worker.join();
+
+    std::printf("tries %d, %d at once: ended within 10 s %d, ended by the bound %d, "
+                "longer than 1 s %d, longest ending %.2f s\n",
+                tries, atOnce, ended, bounded, overASecond, longest);
+    EXPECT_EQ(ended, tries);
+    EXPECT_TRUE(problems.empty()) << problems.size()
+                                  << " tries went wrong, the first: " << problems.front();
+}
+
+} // namespace
