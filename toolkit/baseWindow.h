@@ -25,7 +25,9 @@
 //   runLoop       once, from ofRunApp: runs the turns until one returns false, then returns. A
 //                 browser owns its page's loop: there the turns are handed to it and runLoop
 //                 never returns; the platform calls ofEndLoop once the loop has ended for good.
-// None of these is called once the display is lost (ofLoseDisplay).
+// None of these is called once the display is lost (ofLoseDisplay). Once a fault has been met
+// (ofFault), the loop ends with the turn it was met in, and neither that turn nor the app's exit
+// calls swapBuffers, renderer, setWindowShape or setVerticalSync.
 //
 // A platform hands the core what happens, and nothing else:
 //   input through input.h's ofNotify calls, the window's size through ofNotifyWindowResized

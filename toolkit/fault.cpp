@@ -21,6 +21,9 @@ void faultList(const char* format, va_list args) {
         return;
     faulted = true;
     sayList(format, args);
+    // The program is ending from here on, though the loop may be a while noticing: a driver
+    // that carries on after a refused request can take long over it.
+    ofBoundEnding(1);
 }
 
 } // namespace
@@ -44,7 +47,6 @@ void ofFail(const char* format, ...) {
     va_start(args, format);
     faultList(format, args);
     va_end(args);
-    ofBoundEnding(1);
     std::exit(1);
 }
 

@@ -10,8 +10,9 @@
 void ofSay(const char* format, ...) OF_PRINTF_LIKE;
 
 // Records a fault and says it, then returns: safe inside any callback of a window system. The
-// core's loop ends the program, status 1, as soon as the platform call that met it returns.
-// Only the first fault is said: those that follow from it need no line of their own.
+// core's loop ends the program, status 1, as soon as the platform call that met it returns;
+// the ending's bound (process.h) runs from here on. Only the first fault is said: those that
+// follow from it need no line of their own.
 void ofFault(const char* format, ...) OF_PRINTF_LIKE;
 
 // Records and says it as ofFault does, then ends the program with status 1 at once. Only for

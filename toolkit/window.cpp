@@ -16,8 +16,9 @@ std::unique_ptr<ofBaseApp> currentApp;
 ofWindowState state;
 bool displayLost = false;
 
-// Draws nothing: what the app's exit draws with once the display has gone, so that it makes no
-// call through the broken connection.
+// Draws nothing: what the app draws with once the display has gone, so that it makes no call
+// through the broken connection, and after a fault, when the driver's state is not to be
+// trusted (a refused request may have left it a window that is not there).
 class LostRenderer : public ofRenderer {
   public:
     void beginFrame(int, int, ofColor) override {}
@@ -34,9 +35,9 @@ ofAppBaseWindow& window() {
     return *currentWindow;
 }
 
-// The window, while its display is there to call.
+// The window, while its display is there to call and no fault has been met.
 ofAppBaseWindow* liveWindow() {
-    return ofDisplayLost() ? nullptr : currentWindow;
+    return ofDisplayLost() || ofFaulted() ? nullptr : currentWindow;
 }
 
 // Where every ending but the lost display's and the session's runs: from the loop, with no call
@@ -82,7 +83,7 @@ ofBaseApp* ofGetAppPtr() {
 ofRenderer* ofGetRenderer() {
     if (!currentWindow)
         return nullptr;
-    return ofDisplayLost() ? &lostRenderer : &currentWindow->renderer();
+    return ofDisplayLost() || ofFaulted() ? &lostRenderer : &currentWindow->renderer();
 }
 
 ofWindowState& ofGetWindowState() {
@@ -124,7 +125,8 @@ void ofDrawFrame() {
     ofGetRenderer()->beginFrame(state.width, state.height, ofGetStyle().background);
     if (currentApp)
         currentApp->draw();
-    win.swapBuffers();
+    if (!ofFaulted())
+        win.swapBuffers();
     ++state.frameNum;
     state.pacer.frameEnded(win.now());
 }

@@ -1,6 +1,7 @@
 // Another client destroys the real program's window, again and again, several programs at
 // once: whenever the refusal reaches it (in the event pump, or inside the swap's wait for a
-// reply), it must end within 10 s with status 1 and its line. Zero hangs is the only pass.
+// reply), it must end within 10 s with status 1 and its line, followed at most by the ending
+// bound's. Zero hangs is the only pass.
 //
 // DESTROYED_WINDOW_TRIES and DESTROYED_WINDOW_AT_ONCE change how many tries and how many at
 // once (bench/destroyedWindow.sh runs 1000, 12 at once, beside busy loops); the figures are
@@ -27,8 +28,16 @@ using namespace e2e;
 namespace {
 
 const std::string faultLine = "springchain: the X server refused a request: ";
+// What the ending's bound says when it ends the program itself, after the fault's own line.
 const std::string boundLine =
     "springchain: exit handling did not finish within 5 s; ended without it\n";
+const std::string crashLine =
+    "springchain: a library crashed while the program was ending; ended without it\n";
+
+bool endsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
 
 int setting(const char* name, int otherwise) {
     const char* value = std::getenv(name);
@@ -38,6 +47,7 @@ int setting(const char* name, int otherwise) {
 struct Outcome {
     std::string problem;  // empty if it ended as it must
     bool bounded = false; // ended by the bound, past 5 s of exit handling
+    bool crashed = false; // ended by the bound on a library's crash
     double seconds = 0;   // from the destroy to the end
 };
 
@@ -58,13 +68,12 @@ Outcome destroyOnce(XServer& server, long frames) {
     Outcome outcome;
     outcome.seconds = std::chrono::duration<double>(Clock::now() - destroyed).count();
     if (!status)
-        return {"still running 10 s after the destroy; stderr: " + program.err(), false, 10};
+        return {"still running 10 s after the destroy; stderr: " + program.err(), false, false, 10};
     std::string err = program.err();
-    if (err.size() > boundLine.size() &&
-        err.compare(err.size() - boundLine.size(), boundLine.size(), boundLine) == 0) {
-        outcome.bounded = true;
-        err.erase(err.size() - boundLine.size());
-    }
+    outcome.bounded = endsWith(err, boundLine);
+    outcome.crashed = endsWith(err, crashLine);
+    if (outcome.bounded || outcome.crashed)
+        err.erase(err.size() - (outcome.bounded ? boundLine : crashLine).size());
     if (describeStatus(*status) != "exited with 1" || err.rfind(faultLine, 0) != 0 ||
         err.find('\n') != err.size() - 1 || !program.out().empty())
         outcome.problem =
@@ -83,6 +92,7 @@ TEST(DestroyedWindow, EveryTryEndsWithinTenSecondsWithStatusOneAndItsLine) {
     std::vector<std::string> problems;
     int ended = 0;
     int bounded = 0;
+    int crashed = 0;
     int overASecond = 0;
     double longest = 0;
     const auto work = [&] {
@@ -95,6 +105,7 @@ TEST(DestroyedWindow, EveryTryEndsWithinTenSecondsWithStatusOneAndItsLine) {
                 const std::lock_guard<std::mutex> hold(lock);
                 ended += outcome.seconds < 10;
                 bounded += outcome.bounded;
+                crashed += outcome.crashed;
                 overASecond += outcome.seconds > 1;
                 longest = std::max(longest, outcome.seconds);
                 if (!outcome.problem.empty())
@@ -111,9 +122,9 @@ TEST(DestroyedWindow, EveryTryEndsWithinTenSecondsWithStatusOneAndItsLine) {
     for (std::thread& worker : workers)
         worker.join();
 
-    std::printf("tries %d, %d at once: ended within 10 s %d, ended by the bound %d, "
-                "longer than 1 s %d, longest ending %.2f s\n",
-                tries, atOnce, ended, bounded, overASecond, longest);
+    std::printf("tries %d, %d at once: ended within 10 s %d, ended by the bound %d (past 5 s) "
+                "and %d (a library's crash), longer than 1 s %d, longest ending %.2f s\n",
+                tries, atOnce, ended, bounded, crashed, overASecond, longest);
     EXPECT_EQ(ended, tries);
     EXPECT_TRUE(problems.empty()) << problems.size()
                                   << " tries went wrong, the first: " << problems.front();

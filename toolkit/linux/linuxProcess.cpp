@@ -20,6 +20,8 @@ constexpr int endingBound = 5; // seconds
 int boundStatus = 0;
 char boundLine[200];
 int boundLineLength = 0;
+char crashLine[200];
+int crashLineLength = 0;
 
 extern "C" void onEndingSignal(int number) {
     endingSignal = number;
@@ -47,6 +49,40 @@ void* endAtTheBound(void*) {
     if (boundStatus == OF_STATUS_AS_REQUESTED)
         endBySignal(endingSignal != 0 ? endingSignal : SIGTERM);
     _exit(boundStatus);
+}
+
+// A driver that goes on after a fault (Mesa, with the reply to a request the server refused
+// left unfilled) may crash on the way out: that ends the process too, with its status.
+extern "C" void onCrashWhileEnding(int) {
+    (void)!write(STDERR_FILENO, crashLine, static_cast<size_t>(crashLineLength));
+    if (boundStatus == OF_STATUS_AS_REQUESTED)
+        endBySignal(endingSignal != 0 ? endingSignal : SIGTERM);
+    _exit(boundStatus);
+}
+
+// The lines are made now, while stdio is surely free.
+void makeLines() {
+    const int length =
+        std::snprintf(boundLine, sizeof boundLine,
+                      "%s: exit handling did not finish within %d s; ended without it\n",
+                      ofProgramName(), endingBound);
+    boundLineLength = std::clamp(length, 0, static_cast<int>(sizeof boundLine) - 1);
+    const int crash = std::snprintf(
+        crashLine, sizeof crashLine,
+        "%s: a library crashed while the program was ending; ended without it\n", ofProgramName());
+    crashLineLength = std::clamp(crash, 0, static_cast<int>(sizeof crashLine) - 1);
+}
+
+// Not in the sanitizer build, whose own reports of a crash are what it is for.
+void catchCrashes() {
+#if !defined(SANITIZED_BUILD)
+    struct sigaction action {};
+    action.sa_handler = onCrashWhileEnding;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    for (const int number : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT})
+        sigaction(number, &action, nullptr);
+#endif
 }
 
 } // namespace
@@ -86,18 +122,15 @@ void ofEndAsRequested() {
     endBySignal(endingSignal);
 }
 
-// The line is made now, while stdio is surely free. Signals stay the loop's thread's to take.
+// Signals stay the loop's thread's to take.
 void ofBoundEnding(int status) {
     static bool bounded = false;
     if (bounded)
         return;
     bounded = true;
     boundStatus = status;
-    const int length =
-        std::snprintf(boundLine, sizeof boundLine,
-                      "%s: exit handling did not finish within %d s; ended without it\n",
-                      ofProgramName(), endingBound);
-    boundLineLength = std::clamp(length, 0, static_cast<int>(sizeof boundLine) - 1);
+    makeLines();
+    catchCrashes();
     sigset_t all;
     sigset_t previous;
     sigfillset(&all);

@@ -21,6 +21,13 @@ constexpr DWORD endingBound = 5; // seconds
 DWORD boundStatus = 0;
 char boundLine[200];
 int boundLineLength = 0;
+char crashLine[200];
+int crashLineLength = 0;
+
+void writeError(const char* line, int length) {
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), line, static_cast<DWORD>(length), &written, nullptr);
+}
 
 // The system calls this on a thread of its own. The loop's thread is woken by a message; it
 // runs exit handling and ends the process.
@@ -43,11 +50,17 @@ BOOL WINAPI onConsoleControl(DWORD event) {
 // its locks.
 DWORD WINAPI endAtTheBound(void*) {
     Sleep(endingBound * 1000);
-    DWORD written = 0;
-    WriteFile(GetStdHandle(STD_ERROR_HANDLE), boundLine, static_cast<DWORD>(boundLineLength),
-              &written, nullptr);
+    writeError(boundLine, boundLineLength);
     TerminateProcess(GetCurrentProcess(), boundStatus);
     return 0;
+}
+
+// A driver that goes on after a fault may crash on the way out: that ends the process too,
+// with its status.
+LONG WINAPI onCrashWhileEnding(EXCEPTION_POINTERS*) {
+    writeError(crashLine, crashLineLength);
+    TerminateProcess(GetCurrentProcess(), boundStatus);
+    return EXCEPTION_CONTINUE_SEARCH;
 }
 
 } // namespace
@@ -95,7 +108,7 @@ void ofEndAsRequested() {
     std::exit(static_cast<int>(STATUS_CONTROL_C_EXIT));
 }
 
-// The line is made now, while the C runtime is surely free.
+// The lines are made now, while the C runtime is surely free.
 void ofBoundEnding(int status) {
     static bool bounded = false;
     if (bounded)
@@ -106,6 +119,11 @@ void ofBoundEnding(int status) {
                       "%s: exit handling did not finish within %lu s; ended without it\n",
                       ofProgramName(), static_cast<unsigned long>(endingBound));
     boundLineLength = std::clamp(length, 0, static_cast<int>(sizeof boundLine) - 1);
+    const int crash = std::snprintf(
+        crashLine, sizeof crashLine,
+        "%s: a library crashed while the program was ending; ended without it\n", ofProgramName());
+    crashLineLength = std::clamp(crash, 0, static_cast<int>(sizeof crashLine) - 1);
+    SetUnhandledExceptionFilter(onCrashWhileEnding);
     boundStatus = status == OF_STATUS_AS_REQUESTED ? static_cast<DWORD>(STATUS_CONTROL_C_EXIT)
                                                    : static_cast<DWORD>(status);
     if (const HANDLE guard = CreateThread(nullptr, 0, endAtTheBound, nullptr, 0, nullptr))
