@@ -49,6 +49,7 @@ struct Outcome {
     bool bounded = false; // ended by the bound, past 5 s of exit handling
     bool crashed = false; // ended by the bound on a library's crash
     double seconds = 0;   // from the destroy to the end
+    double toLine = 0;    // from the destroy to the fault's line
 };
 
 // Starts the program, lets it draw `frames` frames and destroys its window.
@@ -64,11 +65,18 @@ Outcome destroyOnce(XServer& server, long frames) {
     XDestroyWindow(server.display(), id);
     XSync(server.display(), False);
     const Clock::time_point destroyed = Clock::now();
-    const std::optional<int> status = program.waitExit(10s);
+    const auto since = [&] { return std::chrono::duration<double>(Clock::now() - destroyed); };
     Outcome outcome;
-    outcome.seconds = std::chrono::duration<double>(Clock::now() - destroyed).count();
-    if (!status)
-        return {"still running 10 s after the destroy; stderr: " + program.err(), false, false, 10};
+    // When the line came tells a program slow to meet the refusal from one slow to end.
+    program.waitFor([&] { return !program.err().empty(); }, 10s);
+    outcome.toLine = since().count();
+    const std::optional<int> status =
+        program.waitExit(std::chrono::duration_cast<Clock::duration>(10s - since()));
+    outcome.seconds = since().count();
+    if (!status) {
+        outcome.problem = "still running 10 s after the destroy; stderr: " + program.err();
+        return outcome;
+    }
     std::string err = program.err();
     outcome.bounded = endsWith(err, boundLine);
     outcome.crashed = endsWith(err, crashLine);
@@ -95,6 +103,7 @@ TEST(DestroyedWindow, EveryTryEndsWithinTenSecondsWithStatusOneAndItsLine) {
     int crashed = 0;
     int overASecond = 0;
     double longest = 0;
+    double longestToLine = 0;
     const auto work = [&] {
         try {
             XServer server;
@@ -108,6 +117,7 @@ TEST(DestroyedWindow, EveryTryEndsWithinTenSecondsWithStatusOneAndItsLine) {
                 crashed += outcome.crashed;
                 overASecond += outcome.seconds > 1;
                 longest = std::max(longest, outcome.seconds);
+                longestToLine = std::max(longestToLine, outcome.toLine);
                 if (!outcome.problem.empty())
                     problems.push_back("try " + std::to_string(i) + ": " + outcome.problem);
             }
@@ -123,8 +133,9 @@ TEST(DestroyedWindow, EveryTryEndsWithinTenSecondsWithStatusOneAndItsLine) {
         worker.join();
 
     std::printf("tries %d, %d at once: ended within 10 s %d, ended by the bound %d (past 5 s) "
-                "and %d (a library's crash), longer than 1 s %d, longest ending %.2f s\n",
-                tries, atOnce, ended, bounded, crashed, overASecond, longest);
+                "and %d (a library's crash), longer than 1 s %d, longest ending %.2f s, longest "
+                "wait for the fault's line %.2f s\n",
+                tries, atOnce, ended, bounded, crashed, overASecond, longest, longestToLine);
     EXPECT_EQ(ended, tries);
     EXPECT_TRUE(problems.empty()) << problems.size()
                                   << " tries went wrong, the first: " << problems.front();
