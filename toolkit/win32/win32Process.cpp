@@ -19,6 +19,8 @@ HANDLE loopThread = nullptr;
 
 constexpr DWORD endingBound = 5; // seconds
 DWORD boundStatus = 0;
+HANDLE boundDone = nullptr;
+HANDLE boundThread = nullptr;
 char boundLine[200];
 int boundLineLength = 0;
 char crashLine[200];
@@ -49,11 +51,23 @@ BOOL WINAPI onConsoleControl(DWORD event) {
 // std::thread, which MinGW's win32 thread model lacks. No C runtime: the stuck thread may hold
 // its locks.
 DWORD WINAPI endAtTheBound(void*) {
-    Sleep(endingBound * 1000);
+    if (WaitForSingleObject(boundDone, endingBound * 1000) == WAIT_OBJECT_0)
+        return 0;
     writeError(boundLine, boundLineLength);
     TerminateProcess(GetCurrentProcess(), boundStatus);
     return 0;
 }
+
+// Once every exit handler has run, the bound's thread is let go and waited for, rather than
+// left for ExitProcess to cut off: Wine says so on stderr when it cuts off a thread that is
+// waiting. Registered before main, so that it runs after every handler registered later.
+void letTheBoundGo() {
+    if (!boundThread)
+        return;
+    SetEvent(boundDone);
+    WaitForSingleObject(boundThread, INFINITE);
+}
+const bool boundLetGo = std::atexit(letTheBoundGo) == 0;
 
 // A driver that goes on after a fault may crash on the way out: that ends the process too,
 // with its status.
@@ -126,6 +140,7 @@ void ofBoundEnding(int status) {
     SetUnhandledExceptionFilter(onCrashWhileEnding);
     boundStatus = status == OF_STATUS_AS_REQUESTED ? static_cast<DWORD>(STATUS_CONTROL_C_EXIT)
                                                    : static_cast<DWORD>(status);
-    if (const HANDLE guard = CreateThread(nullptr, 0, endAtTheBound, nullptr, 0, nullptr))
-        CloseHandle(guard);
+    boundDone = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (boundDone)
+        boundThread = CreateThread(nullptr, 0, endAtTheBound, nullptr, 0, nullptr);
 }

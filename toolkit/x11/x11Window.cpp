@@ -133,7 +133,8 @@ void ofAppX11Window::setupOpenGL(int w, int h, int screenMode) {
     display = glXGetCurrentDisplay();
     if (!display)
         ofFail("no OpenGL context could be made current on the X display");
-    setClassHint(display, glXGetCurrentDrawable());
+    window = glXGetCurrentDrawable();
+    setClassHint(display, window);
     linuxSettleLoopThread();
 
     ofStoreWindowSize(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
@@ -151,6 +152,19 @@ void ofAppX11Window::setupOpenGL(int w, int h, int screenMode) {
 }
 
 void ofAppX11Window::pollEvents() {
+    // Another client may destroy the window; freeglut ignores the DestroyNotify. Mesa asks for
+    // the window's size as each frame begins and, refused, draws into a buffer of whatever size
+    // its stack held, for seconds. So the refusal is met here, by a request of our own, and the
+    // loop ends before another frame begins.
+    XEvent destroyed;
+    if (XCheckTypedWindowEvent(display, window, DestroyNotify, &destroyed)) {
+        Window root = 0;
+        int x = 0, y = 0;
+        unsigned w = 0, h = 0, border = 0, depth = 0;
+        XGetGeometry(display, window, &root, &x, &y, &w, &h, &border, &depth);
+        if (ofFaulted())
+            return;
+    }
     glutMainLoopEvent();
 }
 

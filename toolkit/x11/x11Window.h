@@ -20,4 +20,5 @@ class ofAppX11Window : public ofAppBaseWindow {
   private:
     ofGLRenderer gl;
     _XDisplay* display = nullptr;
+    unsigned long window = 0; // the X window's id
 };
