@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "fault.h"
 #include "graphics.h"
 
 // The seam between the toolkit's core and a window system. Each platform implements it once, in
@@ -11,8 +12,8 @@
 //
 // The core calls, on the program's only thread:
 //   setupOpenGL   once, from ofSetupOpenGL: opens the window and makes its GL context current,
-//                 or ends the program through ofFail (fault.h). Reports the size it opened at
-//                 through ofStoreWindowSize.
+//                 or says why not through ofFault or ofFail (fault.h). Reports the size it opened
+//                 at through ofStoreWindowSize.
 //   pollEvents    at each turn of the loop: hands every event already pending to the core,
 //                 without blocking.
 //   waitEvents    when no frame is due: blocks until an event is pending, the deadline (on now's
@@ -24,12 +25,17 @@
 //   runLoop       once, from ofRunApp: runs the turns until one returns false, then returns. A
 //                 browser owns its page's loop: there the turns are handed to it and runLoop
 //                 never returns; the platform calls ofEndLoop once the loop has ended for good.
-// None of these is called once the display is lost (ofLoseDisplay).
+// None of these is called once the display is lost (ofLoseDisplay). Once a fault has been met
+// (ofFault), the loop ends with the turn it was met in, and neither that turn nor the app's exit
+// calls swapBuffers, renderer, setWindowShape or setVerticalSync.
 //
 // A platform hands the core what happens, and nothing else:
 //   input through input.h's ofNotify calls, the window's size through ofNotifyWindowResized
 //   (the app is told) or ofStoreWindowSize (it is not), the close button through
-//   ofNotifyWindowClosed; faults through fault.h. It never runs the app's exit itself.
+//   ofNotifyWindowClosed; faults through fault.h's ofFault, which returns, so that the core ends
+//   the program once the platform's call has returned. It never runs the app's exit itself, nor
+//   ends the program from inside a callback of its window system, but for the two endings below
+//   that cannot wait.
 //
 // Where platforms differ in what an app sees, X (freeglut on Linux) is the reference: the others
 // give the same key codes, buttons, wheel notches, positions and sizes as it does.
@@ -60,6 +66,18 @@ void ofStoreWindowSize(int width, int height);
 // For a platform whose loop never returns (a browser's): the loop has ended for good, on an
 // ofExit, a request from outside, or the page going away. The app's exit runs, once.
 void ofEndLoop();
-// Whether the loop is to end after the current event or frame: an ofExit, or a request from
-// outside.
+// Whether the loop is to end after the current event or frame: an ofExit, a request from
+// outside, or a fault.
 bool ofLoopEnding();
+
+// The connection to the display broke. Exit handling at process end would reach the display
+// through it, so this says so, runs the app's exit with the seam's calls and drawing turned away
+// from the broken connection, and ends the process at once with status 1, from wherever it is
+// called: nothing is left to wait for on a broken connection.
+[[noreturn]] void ofLoseDisplay(const char* format, ...) OF_PRINTF_LIKE;
+bool ofDisplayLost();
+
+// A request from outside that cannot wait for the loop's next turn (the session ending on
+// Windows, which ends the process as soon as it is answered): the app's exit, then the ending
+// the request asks for.
+[[noreturn]] void ofEndAtOnce();

@@ -5,17 +5,25 @@
 #include <cstdlib>
 
 #include "process.h"
-#include "window.h"
 
 namespace {
 
-bool failing = false;
-bool displayLost = false;
+bool faulted = false;
 
 void sayList(const char* format, va_list args) {
     char message[640];
     std::vsnprintf(message, sizeof message, format, args);
     std::fprintf(stderr, "%s: %s\n", ofProgramName(), message);
+}
+
+void faultList(const char* format, va_list args) {
+    if (faulted)
+        return;
+    faulted = true;
+    sayList(format, args);
+    // The program is ending from here on, though the loop may be a while noticing: a driver
+    // that carries on after a refused request can take long over it.
+    ofBoundEnding(1);
 }
 
 } // namespace
@@ -27,39 +35,21 @@ void ofSay(const char* format, ...) {
     va_end(args);
 }
 
-void ofFail(const char* format, ...) {
-    failing = true;
+void ofFault(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    sayList(format, args);
+    faultList(format, args);
+    va_end(args);
+}
+
+void ofFail(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    faultList(format, args);
     va_end(args);
     std::exit(1);
 }
 
-bool ofFailing() {
-    return failing;
-}
-
-void ofLoseDisplay(const char* format, ...) {
-    // A second break met while the app's exit runs.
-    if (displayLost)
-        std::_Exit(1);
-    displayLost = true;
-    va_list args;
-    va_start(args, format);
-    sayList(format, args);
-    va_end(args);
-    ofExitApp();
-    std::fflush(stdout);
-    std::_Exit(1);
-}
-
-bool ofDisplayLost() {
-    return displayLost;
-}
-
-void ofEndAtOnce() {
-    ofExitApp();
-    std::fflush(nullptr);
-    ofEndAsRequested();
+bool ofFaulted() {
+    return faulted;
 }

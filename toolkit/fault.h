@@ -1,27 +1,24 @@
 #pragma once
 
-// How the program ends on a fault, on every platform: one line on stderr, "<program>: <message>",
-// and status 1, never a crash or a hang.
+// What the program says of a fault, on every platform: one line on stderr,
+// "<program>: <message>". This only records and says; the core ends the program (window.h),
+// so that nothing here runs exit handling from inside a window system's callback.
 
 #define OF_PRINTF_LIKE __attribute__((format(printf, 1, 2)))
 
 // Says "<program>: <message>" on stderr, the message printf-style, and carries on.
 void ofSay(const char* format, ...) OF_PRINTF_LIKE;
 
-// Says it, and ends the program with status 1.
+// Records a fault and says it, then returns: safe inside any callback of a window system. The
+// core's loop ends the program, status 1, as soon as the platform call that met it returns;
+// the ending's bound (process.h) runs from here on. Only the first fault is said: those that
+// follow from it need no line of their own.
+void ofFault(const char* format, ...) OF_PRINTF_LIKE;
+
+// Records and says it as ofFault does, then ends the program with status 1 at once. Only for
+// code that no window system's callback is on the stack of: setup, or a library that exits
+// itself if its error function returns.
 [[noreturn]] void ofFail(const char* format, ...) OF_PRINTF_LIKE;
 
-// Whether the program is ending on a fault it has said: errors that follow from it need no
-// line of their own.
-bool ofFailing();
-
-// The connection to the display broke. Exit handling at process end would reach the display
-// through it, so this says so, runs the app's exit with the seam's calls and drawing turned away
-// from the broken connection, and ends the process at once with status 1.
-[[noreturn]] void ofLoseDisplay(const char* format, ...) OF_PRINTF_LIKE;
-bool ofDisplayLost();
-
-// A request from outside that cannot wait for the loop's next turn (the session ending on
-// Windows, which ends the process as soon as it is answered): the app's exit, then the ending
-// the request asks for.
-[[noreturn]] void ofEndAtOnce();
+// Whether a fault has been met and said.
+bool ofFaulted();

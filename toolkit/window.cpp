@@ -1,5 +1,6 @@
 #include "window.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -13,9 +14,11 @@ namespace {
 ofAppBaseWindow* currentWindow = nullptr;
 std::unique_ptr<ofBaseApp> currentApp;
 ofWindowState state;
+bool displayLost = false;
 
-// Draws nothing: what the app's exit draws with once the display has gone, so that it makes no
-// call through the broken connection.
+// Draws nothing: what the app draws with once the display has gone, so that it makes no call
+// through the broken connection, and after a fault, when the driver's state is not to be
+// trusted (a refused request may have left it a window that is not there).
 class LostRenderer : public ofRenderer {
   public:
     void beginFrame(int, int, ofColor) override {}
@@ -32,9 +35,23 @@ ofAppBaseWindow& window() {
     return *currentWindow;
 }
 
-// The window, while its display is there to call.
+// The window, while its display is there to call and no fault has been met.
 ofAppBaseWindow* liveWindow() {
-    return ofDisplayLost() ? nullptr : currentWindow;
+    return ofDisplayLost() || ofFaulted() ? nullptr : currentWindow;
+}
+
+// Where every ending but the lost display's and the session's runs: from the loop, with no call
+// of the window system on the stack, so that exit handling may close the connection. The app's
+// exit runs at process exit, once.
+[[noreturn]] void endProgram() {
+    if (ofFaulted()) {
+        ofBoundEnding(1);
+        std::exit(1);
+    }
+    if (ofEndingRequested())
+        ofEndAtOnce();
+    ofBoundEnding(0);
+    std::exit(0);
 }
 
 } // namespace
@@ -44,15 +61,16 @@ void ofSetupOpenGL(ofAppBaseWindow* win, int width, int height, int screenMode) 
     state = {};
     ofSetStyle({});
     win->setupOpenGL(width, height, screenMode);
+    if (ofFaulted())
+        endProgram();
 }
 
 void ofRunApp(ofBaseApp* app) {
     ofCatchEndingRequests();
     ofStartApp(app);
-    window().runLoop(ofLoopOnce);
-    if (ofEndingRequested())
-        ofEndAtOnce();
-    std::exit(0);
+    if (!ofFaulted())
+        window().runLoop(ofLoopOnce);
+    endProgram();
 }
 
 ofAppBaseWindow* ofGetWindowPtr() {
@@ -65,7 +83,7 @@ ofBaseApp* ofGetAppPtr() {
 ofRenderer* ofGetRenderer() {
     if (!currentWindow)
         return nullptr;
-    return ofDisplayLost() ? &lostRenderer : &currentWindow->renderer();
+    return ofDisplayLost() || ofFaulted() ? &lostRenderer : &currentWindow->renderer();
 }
 
 ofWindowState& ofGetWindowState() {
@@ -83,7 +101,7 @@ void ofStartApp(ofBaseApp* app) {
 }
 
 bool ofLoopEnding() {
-    return state.exitRequested || ofEndingRequested();
+    return state.exitRequested || ofEndingRequested() || ofFaulted();
 }
 
 bool ofLoopOnce() {
@@ -107,7 +125,8 @@ void ofDrawFrame() {
     ofGetRenderer()->beginFrame(state.width, state.height, ofGetStyle().background);
     if (currentApp)
         currentApp->draw();
-    win.swapBuffers();
+    if (!ofFaulted())
+        win.swapBuffers();
     ++state.frameNum;
     state.pacer.frameEnded(win.now());
 }
@@ -121,6 +140,34 @@ void ofExitApp() {
 
 void ofEndLoop() {
     ofExitApp();
+}
+
+void ofLoseDisplay(const char* format, ...) {
+    // A second break met while the app's exit runs.
+    if (displayLost)
+        std::_Exit(1);
+    displayLost = true;
+    char message[640];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(message, sizeof message, format, args);
+    va_end(args);
+    ofFault("%s", message);
+    ofBoundEnding(1);
+    ofExitApp();
+    std::fflush(stdout);
+    std::_Exit(1);
+}
+
+bool ofDisplayLost() {
+    return displayLost;
+}
+
+void ofEndAtOnce() {
+    ofBoundEnding(OF_STATUS_AS_REQUESTED);
+    ofExitApp();
+    std::fflush(nullptr);
+    ofEndAsRequested();
 }
 
 void ofStoreWindowSize(int width, int height) {

@@ -26,7 +26,8 @@ void ofSetupOpenGL(ofAppBaseWindow* window, int width, int height, int screenMod
 
 ofAppBaseWindow* ofGetWindowPtr();
 ofBaseApp* ofGetAppPtr();
-// What the app draws with now: nothing without a window, nor once its display is lost.
+// What the app draws with now: nothing without a window, nor once its display is lost or a
+// fault has been met.
 ofRenderer* ofGetRenderer();
 // For loop drivers and their tests to read; platforms change it only through the seam's calls.
 ofWindowState& ofGetWindowState();

@@ -67,6 +67,28 @@ TEST(Endings, ExitRunsOnceAndTheStatusIsZero) {
     }
 }
 
+// A fault that a window system's callback meets is only recorded and said there: the loop
+// ends once the platform's call has returned, the app's exit runs once, and the status is 1,
+// whatever else the same poll brought.
+TEST(Endings, AFaultMetInAPollEndsTheLoopRunsExitOnceAndTheStatusIsOne) {
+    const auto fault = [] { ofFault("the window system refused a request"); };
+    const struct {
+        const char* name;
+        Action ending;
+    } cases[] = {
+        {"a fault", fault},
+        {"a fault, then Escape", [fault] { fault(), escape(); }},
+        {"Escape, then a fault", [fault] { escape(), fault(); }},
+        {"two faults", [fault] { fault(), fault(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(
+            run(c.ending), ::testing::ExitedWithCode(1),
+            "^robustTests: the window system refused a request\n\\[exit\\]\\[destroyed\\]$");
+    }
+}
+
 // The signal ends the loop at once, exit handling runs once, and the process then ends by
 // the signal, as it would have had the toolkit not caught it.
 TEST(Endings, SignalsEndTheLoopRunExitThenEndTheProcessByTheSignal) {

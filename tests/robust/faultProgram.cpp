@@ -8,6 +8,10 @@
 //     Draws until the display goes away; its exit callback then reshapes, turns on vertical
 //     sync and draws, all of which must stay away from X and GL. Prints how many drawing
 //     calls reached GL meanwhile: "[exit] GL calls N".
+//   faultProgram destroyed-in-swap
+//     At its tenth swap, destroys its own window from a second connection and then has the
+//     swap wait for the server's reply, so that the refusal always arrives inside Xlib's wait
+//     for a reply. Its exit callback prints "[exit]".
 
 #include <GL/glx.h>
 #include <X11/Xlib.h>
@@ -24,6 +28,8 @@ namespace {
 const char* offered = nullptr; // the swap control extension to offer, if any
 int swapIntervalCalls = 0;
 int glCalls = 0;
+bool destroyInSwap = false;
+int swaps = 0;
 
 // What a failing driver does: an X error in reply to the request, and an error status.
 int failSwapInterval() {
@@ -102,6 +108,26 @@ class ExitDrawsApp : public ofBaseApp {
     }
 };
 
+class DestroyedApp : public ofBaseApp {
+  public:
+    void setup() override { ofSetFrameRate(50); }
+    void draw() override { ofEllipse(100, 100, 40, 40); }
+    void exit() override {
+        std::puts("[exit]");
+        std::fflush(stdout);
+    }
+};
+
+// Another client destroys the window, as a window manager or xkill would.
+void destroyFromAnotherClient(GLXDrawable window) {
+    Display* const other = XOpenDisplay(nullptr);
+    if (!other)
+        return;
+    XDestroyWindow(other, window);
+    XSync(other, False);
+    XCloseDisplay(other);
+}
+
 } // namespace
 
 // The screen's extensions and the entry points, as the toolkit finds them: these take the
@@ -153,7 +179,14 @@ extern "C" void glClear(GLbitfield mask) {
 
 extern "C" void glXSwapBuffers(Display* display, GLXDrawable drawable) {
     ++glCalls;
+    const bool destroyed = destroyInSwap && ++swaps == 10;
+    if (destroyed)
+        destroyFromAnotherClient(drawable);
     next<void (*)(Display*, GLXDrawable)>("glXSwapBuffers")(display, drawable);
+    // A driver whose swap does not wait for the server itself would let the refusal come
+    // later, through the event pump.
+    if (destroyed)
+        XSync(display, False);
 }
 
 int main(int argc, char* argv[]) {
@@ -174,6 +207,14 @@ int main(int argc, char* argv[]) {
         ofSetupOpenGL(&window, 200, 200, OF_WINDOW);
         ofRunApp(new ExitDrawsApp());
     }
-    std::fputs("usage: faultProgram swap none|ext|mesa|sgi | faultProgram exit-draws\n", stderr);
+    if (mode == "destroyed-in-swap") {
+        destroyInSwap = true;
+        ofAppGlutWindow window;
+        ofSetupOpenGL(&window, 200, 200, OF_WINDOW);
+        ofRunApp(new DestroyedApp());
+    }
+    std::fputs("usage: faultProgram swap none|ext|mesa|sgi | faultProgram exit-draws | "
+               "faultProgram destroyed-in-swap\n",
+               stderr);
     return 2;
 }

@@ -131,6 +131,65 @@ TEST_F(Faults, NoUsableOpenGLEndsTheProgramWithOneLineAndStatusOne) {
     }
 }
 
+// Exit handling that never returns (a driver's or a library's may wait for good) holds no
+// ending up: each is over within the bound, by the status it was ending with, with a line
+// that says so after its own.
+TEST_F(Faults, AnExitThatNeverReturnsEndsWithinTheBoundSayingSo) {
+#ifdef WINE_PREFIX
+    const Launcher stuck = underWine(WINE_EXECUTABLE, WINE_PREFIX, STUCK_EXIT_PROGRAM);
+#else
+    const Launcher stuck{{STUCK_EXIT_PROGRAM}, {}};
+#endif
+    const std::string bound =
+        "stuckExitProgram: exit handling did not finish within 5 s; ended without it\n";
+    struct Case {
+        const char* name;
+        void (*send)(ProgramWindow&, Process&, XServer&);
+        std::string status;
+        std::string firstLine; // said before the bound's, if anything is
+    };
+    std::vector<Case> cases = {
+        {"Escape", [](ProgramWindow& w, Process&, XServer&) { w.pressKey(XK_Escape); },
+         "exited with 0", ""},
+        {"a close request", [](ProgramWindow& w, Process&, XServer&) { w.requestClose(); },
+         "exited with 0", ""},
+        // Under Wine, the console's Ctrl-C.
+        {"SIGINT", [](ProgramWindow&, Process& p, XServer&) { p.signal(SIGINT); },
+         windowsBuild ? "exited with " + std::to_string(0xC000013A & 0xFF)
+                      : "killed by signal " + std::to_string(SIGINT),
+         ""},
+    };
+    if (!windowsBuild)
+        cases.push_back({"the window destroyed by another client",
+                         [](ProgramWindow& w, Process&, XServer& server) {
+                             XDestroyWindow(server.display(), w.id());
+                             XSync(server.display(), False);
+                         },
+                         "exited with 1", "stuckExitProgram: the X server refused a request: "});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(start(stuck));
+        const Clock::time_point sent = Clock::now();
+        c.send(*window, *program, *server);
+        window.reset();
+        const std::optional<int> status = program->waitExit(8s);
+        ASSERT_TRUE(status) << "still running 8 s on; stderr: " << program->err();
+        EXPECT_EQ(describeStatus(*status), c.status)
+            << "after " << std::chrono::duration<double>(Clock::now() - sent).count() << " s";
+        const std::string& err = program->err();
+        ASSERT_GE(err.size(), bound.size()) << err;
+        EXPECT_EQ(err.substr(err.size() - bound.size()), bound) << err;
+        const std::string before = err.substr(0, err.size() - bound.size());
+        if (c.firstLine.empty())
+            EXPECT_EQ(before, "");
+        else
+            EXPECT_TRUE(before.rfind(c.firstLine, 0) == 0 && before.find('\n') == before.size() - 1)
+                << err;
+        EXPECT_EQ(program->out(), "[exit]\n");
+        stop();
+    }
+}
+
 #ifndef WINE_PREFIX
 // X faults and the native fault program. Under Wine, the X connection is Wine's: losing it ends
 // the process with Xlib's own report, whatever the program does.
@@ -180,6 +239,20 @@ TEST_F(Faults, AWindowDestroyedByAnotherClientEndsTheProgramSayingSo) {
     EXPECT_EQ(err.rfind("springchain: the X server refused a request: ", 0), 0u) << err;
     EXPECT_EQ(err.find('\n'), err.size() - 1) << "not one line: " << err;
     EXPECT_EQ(program->out(), "");
+}
+
+// Another client destroys the window while a swap waits for the server's reply: the refusal
+// comes inside Xlib's wait, where nothing may call back into the connection. Whatever the
+// timing, the program ends as it does for a refusal met anywhere else.
+TEST_F(Faults, AWindowDestroyedWhileASwapWaitsForTheServerEndsTheProgramSayingSo) {
+    Process destroyed(FAULT_PROGRAM, {"destroyed-in-swap"}, server->clientEnvironment());
+    const std::optional<int> status = destroyed.waitExit(5s);
+    ASSERT_TRUE(status) << "still running 5 s on; stderr: " << destroyed.err();
+    EXPECT_EQ(describeStatus(*status), "exited with 1");
+    const std::string& err = destroyed.err();
+    EXPECT_EQ(err.rfind("faultProgram: the X server refused a request: ", 0), 0u) << err;
+    EXPECT_EQ(err.find('\n'), err.size() - 1) << "not one line: " << err;
+    EXPECT_EQ(destroyed.out(), "[exit]\n");
 }
 
 // Xvfb's screen offers no swap control; the others are offered and then fail with an X

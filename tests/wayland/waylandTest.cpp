@@ -582,6 +582,36 @@ TEST_F(Wayland, LosingTheCompositorEndsTheProgramAtOnceSayingSo) {
     EXPECT_EQ(program->out(), "");
 }
 
+// Exit handling that never returns (a driver's or a library's may wait for good) holds no
+// ending up, as on X: each is over within the bound, by its status, with the bound's line.
+TEST_F(Wayland, AnExitThatNeverReturnsEndsWithinTheBoundSayingSo) {
+    const std::string bound =
+        "stuckExitProgram: exit handling did not finish within 5 s; ended without it\n";
+    const struct {
+        const char* name;
+        std::string status;
+    } cases[] = {
+        {"Escape", "exited with 0"},
+        {"swaymsg kill", "exited with 0"},
+        {"SIGTERM", "killed by signal " + std::to_string(SIGTERM)},
+    };
+    plugInput();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(start(STUCK_EXIT_PROGRAM));
+        if (std::strcmp(c.name, "Escape") == 0)
+            vnc->pressKey(XK_Escape);
+        else if (std::strcmp(c.name, "SIGTERM") == 0)
+            program->signal(SIGTERM);
+        else
+            compositor.swaymsg({"[pid=" + std::to_string(program->pid()) + "]", "kill"});
+        EXPECT_EQ(endStatus(8s), c.status);
+        EXPECT_EQ(err(), bound);
+        EXPECT_EQ(program->out(), "[exit]\n");
+        program.reset();
+    }
+}
+
 // An empty WAYLAND_DISPLAY names no compositor: the program runs on X, even with a compositor
 // on the socket libwayland falls back on.
 TEST(WaylandDisplayEmpty, ChoosesX) {

@@ -1,9 +1,14 @@
 #include "process.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <initializer_list>
+#include <pthread.h>
+#include <unistd.h>
 
 #include "rasteriserThreads.h"
 
@@ -11,8 +16,73 @@ namespace {
 
 volatile std::sig_atomic_t endingSignal = 0;
 
+constexpr int endingBound = 5; // seconds
+int boundStatus = 0;
+char boundLine[200];
+int boundLineLength = 0;
+char crashLine[200];
+int crashLineLength = 0;
+
 extern "C" void onEndingSignal(int number) {
     endingSignal = number;
+}
+
+// Raised on this thread, the signal must not be blocked here.
+[[noreturn]] void endBySignal(int number) {
+    std::signal(number, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, number);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    std::raise(number);
+    // Ignored by whoever started us: end as the signal would have.
+    _exit(128 + number);
+}
+
+// Its own thread, so that it ends the process wherever the loop's thread is stuck. Only
+// async-signal-safe calls: the stuck thread may hold stdio's or malloc's lock.
+void* endAtTheBound(void*) {
+    timespec left{endingBound, 0};
+    while (nanosleep(&left, &left) != 0) {
+    }
+    (void)!write(STDERR_FILENO, boundLine, static_cast<size_t>(boundLineLength));
+    if (boundStatus == OF_STATUS_AS_REQUESTED)
+        endBySignal(endingSignal != 0 ? endingSignal : SIGTERM);
+    _exit(boundStatus);
+}
+
+// A driver that goes on after a fault (Mesa, with the reply to a request the server refused
+// left unfilled) may crash on the way out: that ends the process too, with its status.
+extern "C" void onCrashWhileEnding(int) {
+    (void)!write(STDERR_FILENO, crashLine, static_cast<size_t>(crashLineLength));
+    if (boundStatus == OF_STATUS_AS_REQUESTED)
+        endBySignal(endingSignal != 0 ? endingSignal : SIGTERM);
+    _exit(boundStatus);
+}
+
+// The lines are made now, while stdio is surely free.
+void makeLines() {
+    const int length =
+        std::snprintf(boundLine, sizeof boundLine,
+                      "%s: exit handling did not finish within %d s; ended without it\n",
+                      ofProgramName(), endingBound);
+    boundLineLength = std::clamp(length, 0, static_cast<int>(sizeof boundLine) - 1);
+    const int crash = std::snprintf(
+        crashLine, sizeof crashLine,
+        "%s: a library crashed while the program was ending; ended without it\n", ofProgramName());
+    crashLineLength = std::clamp(crash, 0, static_cast<int>(sizeof crashLine) - 1);
+}
+
+// Not in the sanitizer build, whose own reports of a crash are what it is for.
+void catchCrashes() {
+#if !defined(SANITIZED_BUILD)
+    struct sigaction action {};
+    action.sa_handler = onCrashWhileEnding;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    for (const int number : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT})
+        sigaction(number, &action, nullptr);
+#endif
 }
 
 } // namespace
@@ -49,9 +119,27 @@ bool ofEndingRequested() {
 
 // Whoever sent the signal sees the process end by it, as if it had not been caught.
 void ofEndAsRequested() {
-    const int number = endingSignal;
-    std::signal(number, SIG_DFL);
-    std::raise(number);
-    // Blocked or ignored by whoever started us: end as the signal would have.
-    std::_Exit(128 + number);
+    endBySignal(endingSignal);
+}
+
+// Signals stay the loop's thread's to take.
+void ofBoundEnding(int status) {
+    static bool bounded = false;
+    if (bounded)
+        return;
+    bounded = true;
+    boundStatus = status;
+    makeLines();
+    catchCrashes();
+    sigset_t all;
+    sigset_t previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &previous);
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+    pthread_t guard;
+    pthread_create(&guard, &attributes, endAtTheBound, nullptr);
+    pthread_attr_destroy(&attributes);
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }

@@ -11,6 +11,7 @@
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
 
+#include "baseWindow.h"
 #include "fault.h"
 #include "fractional-scale-v1-client.h"
 #include "linux/loopThread.h"

@@ -5,6 +5,7 @@
 #include <vector>
 #include <wayland-egl.h>
 
+#include "baseWindow.h"
 #include "fault.h"
 
 namespace {

@@ -66,8 +66,9 @@ const wl_callback_listener syncListener = {
 // Filled in by name: most of libdecor's slots are reserved, and stay empty.
 libdecor_interface decorInterface = [] {
     libdecor_interface table{};
+    // Inside libdecor's dispatch: the loop ends the program once it has returned.
     table.error = [](libdecor*, libdecor_error, const char* message) {
-        ofFail("the window's decorations cannot be made: %s", message);
+        ofFault("the window's decorations cannot be made: %s", message);
     };
     return table;
 }();
@@ -194,6 +195,8 @@ void ofAppWaylandWindow::setupOpenGL(int w, int h, int screenMode) {
         viewport = wp_viewporter_get_viewport(display->viewporter, surface);
     }
     openToplevel(screenMode != OF_WINDOW);
+    if (ofFaulted())
+        return;
     applyGeometry();
     openGL();
     linuxSettleLoopThread();
@@ -232,7 +235,7 @@ void ofAppWaylandWindow::openToplevel(bool fullScreen) {
         libdecor_frame_map(frame);
     }
     // No buffer may be attached before the first configure.
-    while (!configured)
+    while (!configured && !ofFaulted())
         if (wl_display_dispatch(display->display) < 0)
             WaylandDisplay::failed();
 }

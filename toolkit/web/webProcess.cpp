@@ -43,3 +43,6 @@ bool ofEndingRequested() {
 void ofEndAsRequested() {
     std::_Exit(0);
 }
+
+// A page has no process to end: the browser ends its scripts.
+void ofBoundEnding(int) {}

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,20 @@ constexpr long none = -1;
 std::atomic<long> requested{none}; // the console control event that asked
 DWORD loopThreadId = 0;
 HANDLE loopThread = nullptr;
+
+constexpr DWORD endingBound = 5; // seconds
+DWORD boundStatus = 0;
+HANDLE boundDone = nullptr;
+HANDLE boundThread = nullptr;
+char boundLine[200];
+int boundLineLength = 0;
+char crashLine[200];
+int crashLineLength = 0;
+
+void writeError(const char* line, int length) {
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), line, static_cast<DWORD>(length), &written, nullptr);
+}
 
 // The system calls this on a thread of its own. The loop's thread is woken by a message; it
 // runs exit handling and ends the process.
@@ -30,6 +45,36 @@ BOOL WINAPI onConsoleControl(DWORD event) {
     if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT)
         WaitForSingleObject(loopThread, INFINITE);
     return TRUE;
+}
+
+// A thread of its own, so that it ends the process wherever the loop's thread is stuck; not
+// std::thread, which MinGW's win32 thread model lacks. No C runtime: the stuck thread may hold
+// its locks.
+DWORD WINAPI endAtTheBound(void*) {
+    if (WaitForSingleObject(boundDone, endingBound * 1000) == WAIT_OBJECT_0)
+        return 0;
+    writeError(boundLine, boundLineLength);
+    TerminateProcess(GetCurrentProcess(), boundStatus);
+    return 0;
+}
+
+// Once every exit handler has run, the bound's thread is let go and waited for, rather than
+// left for ExitProcess to cut off: Wine says so on stderr when it cuts off a thread that is
+// waiting. Registered before main, so that it runs after every handler registered later.
+void letTheBoundGo() {
+    if (!boundThread)
+        return;
+    SetEvent(boundDone);
+    WaitForSingleObject(boundThread, INFINITE);
+}
+const bool boundLetGo = std::atexit(letTheBoundGo) == 0;
+
+// A driver that goes on after a fault may crash on the way out: that ends the process too,
+// with its status.
+LONG WINAPI onCrashWhileEnding(EXCEPTION_POINTERS*) {
+    writeError(crashLine, crashLineLength);
+    TerminateProcess(GetCurrentProcess(), boundStatus);
+    return EXCEPTION_CONTINUE_SEARCH;
 }
 
 } // namespace
@@ -75,4 +120,27 @@ bool ofEndingRequested() {
 // With the status the system's own handler gives every one of these endings.
 void ofEndAsRequested() {
     std::exit(static_cast<int>(STATUS_CONTROL_C_EXIT));
+}
+
+// The lines are made now, while the C runtime is surely free.
+void ofBoundEnding(int status) {
+    static bool bounded = false;
+    if (bounded)
+        return;
+    bounded = true;
+    const int length =
+        std::snprintf(boundLine, sizeof boundLine,
+                      "%s: exit handling did not finish within %lu s; ended without it\n",
+                      ofProgramName(), static_cast<unsigned long>(endingBound));
+    boundLineLength = std::clamp(length, 0, static_cast<int>(sizeof boundLine) - 1);
+    const int crash = std::snprintf(
+        crashLine, sizeof crashLine,
+        "%s: a library crashed while the program was ending; ended without it\n", ofProgramName());
+    crashLineLength = std::clamp(crash, 0, static_cast<int>(sizeof crashLine) - 1);
+    SetUnhandledExceptionFilter(onCrashWhileEnding);
+    boundStatus = status == OF_STATUS_AS_REQUESTED ? static_cast<DWORD>(STATUS_CONTROL_C_EXIT)
+                                                   : static_cast<DWORD>(status);
+    boundDone = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (boundDone)
+        boundThread = CreateThread(nullptr, 0, endAtTheBound, nullptr, 0, nullptr);
 }

@@ -59,16 +59,17 @@ int ignoreError(Display*, XErrorEvent*) {
 }
 
 // An X request the server refused, say because another client destroyed the window: said
-// in one line, instead of Xlib's report, before ending as Xlib would.
-// Once the program is ending on a fault it has said, exit handling may meet X errors that
-// follow from it, such as the reply to a context that could not be made: one line is enough.
+// in one line, instead of Xlib's report. Xlib may call this while it waits for a reply (a
+// swap's, say): it must not call back into the connection, so the loop ends the program once
+// the call that met the error has returned. Errors that follow from the first need no line.
 int onXError(Display* connection, XErrorEvent* event) {
-    if (ofFailing())
+    if (ofFaulted())
         return 0;
     char text[128];
     XGetErrorText(connection, event->error_code, text, sizeof text);
-    ofFail("the X server refused a request: %s (request %d.%d)", text, event->request_code,
-           event->minor_code);
+    ofFault("the X server refused a request: %s (request %d.%d)", text, event->request_code,
+            event->minor_code);
+    return 0;
 }
 
 // The title is left empty, so window managers and task bars name the window by its class
@@ -194,7 +195,8 @@ void ofAppX11Window::setupOpenGL(int w, int h, int screenMode) {
     display = glXGetCurrentDisplay();
     if (!display)
         ofFail("no OpenGL context could be made current on the X display");
-    setClassHint(display, glXGetCurrentDrawable());
+    window = glXGetCurrentDrawable();
+    setClassHint(display, window);
     linuxSettleLoopThread();
 
     ofStoreWindowSize(unitsCovering(glutGet(GLUT_WINDOW_WIDTH)),
@@ -213,7 +215,20 @@ void ofAppX11Window::setupOpenGL(int w, int h, int screenMode) {
 }
 
 void ofAppX11Window::pollEvents() {
-    // First, so that this turn's input is translated at the scale the window is drawn at.
+    // Another client may destroy the window; freeglut ignores the DestroyNotify. Mesa asks for
+    // the window's size as each frame begins and, refused, draws into a buffer of whatever size
+    // its stack held, for seconds. So the refusal is met here, by a request of our own, and the
+    // loop ends before another frame begins.
+    XEvent destroyed;
+    if (XCheckTypedWindowEvent(display, window, DestroyNotify, &destroyed)) {
+        Window root = 0;
+        int x = 0, y = 0;
+        unsigned w = 0, h = 0, border = 0, depth = 0;
+        XGetGeometry(display, window, &root, &x, &y, &w, &h, &border, &depth);
+        if (ofFaulted())
+            return;
+    }
+    // Before the events, so that this turn's input is translated at the scale the window is drawn at.
     followScale();
     glutMainLoopEvent();
 }

@@ -28,6 +28,7 @@ class ofAppX11Window : public ofAppBaseWindow {
 
     ofGLRenderer gl;
     _XDisplay* display = nullptr;
+    unsigned long window = 0; // the X window's id
     // A connection of the window's own that hears of the desktop's scale changing.
     std::unique_ptr<_XDisplay, Closer> watcher;
     unsigned long resourceManager = 0; // the atom of the root's resources
