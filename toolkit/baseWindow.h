@@ -38,7 +38,9 @@
 //   that cannot wait.
 //
 // Where platforms differ in what an app sees, X (freeglut on Linux) is the reference: the others
-// give the same key codes, buttons, wheel notches, positions and sizes as it does.
+// give the same key codes, buttons, wheel notches, positions and sizes as it does. Positions and
+// sizes are in the desktop's units (input.h's ofUnitsOf) at every scale; drawing is in device
+// pixels.
 class ofAppBaseWindow {
   public:
     using clock = std::chrono::steady_clock;
