@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace e2e {
 
@@ -12,6 +14,41 @@ int brightness(Rgb c) {
 }
 
 } // namespace
+
+std::optional<Discs> findDiscs(const Image& image) {
+    // Each row's first and last dark pixel.
+    std::vector<std::pair<int, int>> runs(image.height, {-1, -1});
+    int top = -1, bottom = -1;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x)
+            if (brightness(image.at(x, y)) < 102) {
+                runs[y].first = runs[y].first < 0 ? x : runs[y].first;
+                runs[y].second = x;
+            }
+        if (runs[y].first >= 0) {
+            top = top < 0 ? y : top;
+            bottom = y;
+        }
+    }
+    if (top < 0)
+        return std::nullopt;
+    const auto widest = [&runs](int from, int to) {
+        Disc disc;
+        for (int y = from; y <= to; ++y) {
+            const auto [first, last] = runs[y];
+            if (first >= 0 && last - first + 1 > disc.width) {
+                disc.width = last - first + 1;
+                disc.x = (first + last + 1) / 2.0;
+            }
+        }
+        return disc;
+    };
+    const int middle = (top + bottom) / 2;
+    Discs discs{widest(top, middle), widest(middle + 1, bottom)};
+    discs.lead.y = top + discs.lead.width / 2;
+    discs.trail.y = bottom + 1 - discs.trail.width / 2;
+    return discs;
+}
 
 Image inUnits(const Image& image, double scale) {
     if (scale == 1)
@@ -53,15 +90,12 @@ std::string deviceMismatch(const Image& image, int p, int q, double scale) {
     };
     std::string problems;
     const int row = device(q + 30); // through the lead disc's centre
-    int left = -1, right = -1;
-    for (int x = 0; x < side; ++x)
-        if (brightness(image.at(x, row)) < 40) {
-            left = left < 0 ? x : left;
-            right = x;
-        }
+    const std::optional<Discs> discs = findDiscs(image);
+    const int left = discs ? static_cast<int>(std::lround(discs->lead.left())) : -1;
+    const int right = discs ? static_cast<int>(std::lround(discs->lead.right())) - 1 : -1;
     if (std::abs(left - device(p - 20)) > 1 || std::abs(right - (device(p + 20) - 1)) > 1)
         problems += "the lead disc spans x " + std::to_string(left) + ".." + std::to_string(right) +
-                    " of device row " + std::to_string(row) + "; ";
+                    " at its widest; ";
     for (const int from : {device(p - 25), device(p + 25)}) {
         const int step = from < device(p) ? 1 : -1;
         int between = 0;

@@ -6,10 +6,12 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <iomanip>
+#include <optional>
 #include <sstream>
 #include <string>
 
 #include "nestedFixture.h"
+#include "scaledPicture.h"
 
 using namespace nested;
 
@@ -19,23 +21,12 @@ namespace {
 // the chain at rest below (p, q) in the desktop's units where the model puts them, their centres
 // and width within a device pixel. Otherwise where they are.
 std::string discMismatch(const Image& image, int p, int q, double scale) {
-    // The discs' extent, counting a pixel dark once it is more disc than background.
-    int left = image.width, right = -1, top = image.height, bottom = -1;
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x)
-            if (std::max({image.at(x, y).r, image.at(x, y).g, image.at(x, y).b}) < 102) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-    if (right < 0)
+    const std::optional<e2e::Discs> discs = e2e::findDiscs(image);
+    if (!discs)
         return "no discs";
-    // A disc of radius r about c covers the pixels whose centres are within r of c: from c - r
-    // to c + r - 1.
     const double r = 20 * scale;
-    const double x = (left + right + 1) / 2.0, width = right - left + 1;
-    const double leadY = top + r, trailY = bottom + 1 - r;
+    const double x = discs->lead.x, width = discs->lead.width;
+    const double leadY = discs->lead.y, trailY = discs->trail.y;
     const double wantX = p * scale, wantLead = (q + 30) * scale, wantTrail = (q + 60) * scale;
     if (std::abs(x - wantX) <= 1 && std::abs(width - 2 * r) <= 1 &&
         std::abs(leadY - wantLead) <= 1 && std::abs(trailY - wantTrail) <= 1)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "scaledPicture.h"
 
 using namespace e2e;
 
@@ -35,53 +36,35 @@ int brightness(Rgb c) {
     return std::max({c.r, c.g, c.b});
 }
 
-// Where the dark pixels of a row (or, across, a column) run: first and last, or -1, -1.
-std::pair<int, int> darkRun(const Image& image, bool row, int at, int from, int to) {
-    int first = -1, last = -1;
-    for (int i = from; i <= to; ++i) {
-        const bool dark = brightness(row ? image.at(i, at) : image.at(at, i)) < 60;
-        if (dark && first < 0)
-            first = i;
-        if (dark)
-            last = i;
-    }
-    return {first, last};
-}
-
 // An empty string if the picture at that scale shows the chain at rest below (p, q), in units,
 // drawn in device pixels: each disc 40 units across in them and centred where the chain puts
 // it at rest, (p, q + 30) and (p, q + 60), within a device pixel; its edge sharp, going from the
 // grey to the disc within one pixel, not in the ramp of a picture scaled up. Otherwise what
 // differs.
 std::string discMismatch(const Image& image, int p, int q, double scale) {
+    const std::optional<Discs> discs = findDiscs(image);
+    if (!discs)
+        return "no discs";
     std::string problems;
     const double diameter = 40 * scale;
     const double x = p * scale;
-    // A column through both discs clear of the line between their centres.
-    const int column = static_cast<int>((p + 18) * scale);
     for (const int dy : {30, 60}) {
         const double y = (q + dy) * scale;
-        const std::string disc = dy == 30 ? "lead" : "trail";
-        const auto [left, right] = darkRun(image, true, static_cast<int>(y), 0, image.width - 1);
-        if (std::abs(left - (x - diameter / 2)) > 1 || std::abs(right + 1 - (x + diameter / 2)) > 1)
-            problems += "the " + disc + " disc spans x " + std::to_string(left) + ".." +
-                        std::to_string(right) + " on device row " + std::to_string(int(y)) + "; ";
-        // Its part of the column: the lead's above the middle between the two, the trail's below.
-        const int middle = static_cast<int>((q + 45) * scale);
-        const auto [top, bottom] = dy == 30
-                                       ? darkRun(image, false, column, 0, middle)
-                                       : darkRun(image, false, column, middle, image.height - 1);
-        if (top < 0 || std::abs((top + bottom + 1) / 2.0 - y) > 1)
-            problems += "the " + disc + " disc is at y " + std::to_string(top) + ".." +
-                        std::to_string(bottom) + " in device column " + std::to_string(column) +
-                        "; ";
-        if (left < 0)
-            continue;
+        const std::string name = dy == 30 ? "lead" : "trail";
+        const Disc& disc = dy == 30 ? discs->lead : discs->trail;
+        if (std::abs(disc.left() - (x - diameter / 2)) > 1 ||
+            std::abs(disc.right() - (x + diameter / 2)) > 1)
+            problems += "the " + name + " disc spans x " + std::to_string(disc.left()) + ".." +
+                        std::to_string(disc.right()) + "; ";
+        if (std::abs(disc.y - y) > 1)
+            problems += "the " + name + " disc is centred at y " + std::to_string(disc.y) + "; ";
         int between = 0;
-        for (int i = left - 1; i >= 0 && brightness(image.at(i, int(y))) < 190; --i)
+        const int row = static_cast<int>(disc.y);
+        for (int i = static_cast<int>(std::lround(disc.left())) - 1;
+             i >= 0 && brightness(image.at(i, row)) < 190; --i)
             ++between;
         if (between > 1)
-            problems += "the " + disc + " disc's edge is a ramp of " + std::to_string(between) +
+            problems += "the " + name + " disc's edge is a ramp of " + std::to_string(between) +
                         " pixels; ";
     }
     return problems;
