@@ -3,7 +3,18 @@
 # start their own virtual X server, so no display is needed.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/install-deps.sh build test sanitize windows web browsers
+# Wine runs the x86-64 Windows build on amd64 alone: elsewhere (a Raspberry Pi, an Arm laptop)
+# that build and its tests are left out, and said so, here and at the end.
+machine=$(dpkg --print-architecture)
+purposes=(build test sanitize web browsers)
+windowsSkipped=
+if [ "$machine" = amd64 ]; then
+    purposes+=(windows)
+else
+    windowsSkipped="test.sh: the Windows build and its tests under Wine did not run: Wine runs that x86-64 program on amd64 only, and this machine is $machine"
+    echo "$windowsSkipped" >&2
+fi
+scripts/install-deps.sh "${purposes[@]}"
 jobs=$(nproc)
 version=$(sed -n 's/^project(springchain VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 
@@ -22,15 +33,18 @@ if ! npmPing=$(npm ping 2>&1); then
     # CI's own machine reaches the registry: there a skip would hide a fault.
     [ -z "${CI:-}" ] || exit 1
 fi
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
-    -DSPRINGCHAIN_WINDOWS_EXE="$PWD/build-win/springchain.exe" \
-    -DSPRINGCHAIN_WINDOWS_ZIP="$PWD/build-win/springchain-$version-win64.zip" "${web[@]}"
+windows=(-DSPRINGCHAIN_WINDOWS_EXE= -DSPRINGCHAIN_WINDOWS_ZIP=)
+[ -n "$windowsSkipped" ] || windows=(-DSPRINGCHAIN_WINDOWS_EXE="$PWD/build-win/springchain.exe"
+    -DSPRINGCHAIN_WINDOWS_ZIP="$PWD/build-win/springchain-$version-win64.zip")
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON "${windows[@]}" "${web[@]}"
 cmake --build build -j"$jobs"
 # The Windows build, cross-compiled: the end-to-end and fault tests run it under Wine too, and
 # its zip is checked.
-cmake -S . -B build-win --toolchain cmake/mingw-w64-x86_64.cmake
-cmake --build build-win -j"$jobs"
-(cd build-win && cpack -G ZIP >/dev/null)
+if [ -z "$windowsSkipped" ]; then
+    cmake -S . -B build-win --toolchain cmake/mingw-w64-x86_64.cmake
+    cmake --build build-win -j"$jobs"
+    (cd build-win && cpack -G ZIP >/dev/null)
+fi
 ctest --test-dir build --output-on-failure -j"$jobs"
 
 # Again under AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer, built with
@@ -41,3 +55,4 @@ cmake -S . -B build-clang-asan -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=R
 cmake --build build-clang-asan -j"$jobs"
 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir build-clang-asan --output-on-failure -j"$jobs"
 [ -z "$webSkipped" ] || echo "$webSkipped" >&2
+[ -z "$windowsSkipped" ] || echo "$windowsSkipped" >&2
