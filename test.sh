@@ -9,7 +9,7 @@ machine=$(dpkg --print-architecture)
 purposes=(build test sanitize web browsers)
 windowsSkipped=
 if [ "$machine" = amd64 ]; then
-    purposes+=(windows)
+    purposes+=(windows arm64)
 else
     windowsSkipped="test.sh: the Windows build and its tests under Wine did not run: Wine runs that x86-64 program on amd64 only, and this machine is $machine"
     echo "$windowsSkipped" >&2
@@ -46,6 +46,16 @@ if [ -z "$windowsSkipped" ]; then
     (cd build-win && cpack -G ZIP >/dev/null)
 fi
 ctest --test-dir build --output-on-failure -j"$jobs"
+
+# The arm64 build, cross-compiled, and its whole suite under qemu, a CTest run of its own. The
+# Windows and browser tests are left out: they test those builds, which do not change with it.
+if [ "$machine" = amd64 ]; then
+    cmake -S . -B build-arm64 --toolchain cmake/aarch64-linux-gnu.cmake \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
+    cmake --build build-arm64 -j"$jobs"
+    echo "test.sh: the arm64 suite under qemu; the Windows and browser tests are the amd64 run's alone"
+    ctest --test-dir build-arm64 --output-on-failure -j"$jobs"
+fi
 
 # Again under AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer, built with
 # Clang, so that both compilers build everything. A folder of its own: CMake drops the other
