@@ -51,10 +51,10 @@ command -v npm >/dev/null || browsers+=(npm)
 icons=(librsvg2-bin icoutils)
 package=(dpkg-dev file)
 wayland=(sway)
-# The arm64 build: the build's libraries and drivers and the tests' as :arm64; the host's own
-# tools (wayland-scanner, Xvfb, the compositors, lintian) run as they are.
+# The arm64 build: the build's and the tests' libraries and drivers as :arm64; the host's own
+# programs (wayland-scanner, and test's Xvfb, compositors and checkers) serve as they are.
 arm64=(crossbuild-essential-arm64 pkgconf:arm64 qemu-user-static cmake make libwayland-bin
-    wayland-protocols xvfb xauth dpkg-dev file lintian desktop-file-utils appstream)
+    wayland-protocols)
 for package in freeglut3-dev libgl-dev libglx-dev libx11-dev libgl1-mesa-dri libwayland-dev \
     libegl-dev libegl-mesa0 libxkbcommon-dev libdecor-0-dev libdecor-0-plugin-1-cairo \
     libgtest-dev libxtst-dev libxdamage-dev; do
