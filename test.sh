@@ -54,7 +54,9 @@ if [ "$machine" = amd64 ]; then
         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
     cmake --build build-arm64 -j"$jobs"
     echo "test.sh: the arm64 suite under qemu; the Windows and browser tests are the amd64 run's alone"
-    ctest --test-dir build-arm64 --output-on-failure -j"$jobs"
+    # Under qemu a program takes half a core or more where natively it takes a twentieth: fewer
+    # tests at once, or the timed ones (frames per second, an end within a second) starve.
+    ctest --test-dir build-arm64 --output-on-failure -j"$((jobs * 2 / 5 > 2 ? jobs * 2 / 5 : 2))"
 fi
 
 # Again under AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer, built with
