@@ -55,10 +55,10 @@ wayland=(sway)
 # programs (wayland-scanner, and test's Xvfb, compositors and checkers) serve as they are.
 arm64=(crossbuild-essential-arm64 pkgconf:arm64 qemu-user-static cmake make libwayland-bin
     wayland-protocols)
-for package in freeglut3-dev libgl-dev libglx-dev libx11-dev libgl1-mesa-dri libwayland-dev \
+for lib in freeglut3-dev libgl-dev libglx-dev libx11-dev libgl1-mesa-dri libwayland-dev \
     libegl-dev libegl-mesa0 libxkbcommon-dev libdecor-0-dev libdecor-0-plugin-1-cairo \
     libgtest-dev libxtst-dev libxdamage-dev; do
-    arm64+=("$package:arm64")
+    arm64+=("$lib:arm64")
 done
 
 wanted=()
