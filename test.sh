@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test. The end-to-end tests
 # start their own virtual X server, so no display is needed.
+# env: TEST_SH_LEAVE_OUT_ARM64=WHY  leave out the arm64 suite, saying WHY (CI on a small machine
+#      that has just run it)
 set -euo pipefail
 cd "$(dirname "$0")"
 # Wine runs the x86-64 Windows build on amd64 alone: elsewhere (a Raspberry Pi, an Arm laptop)
@@ -8,8 +10,15 @@ cd "$(dirname "$0")"
 machine=$(dpkg --print-architecture)
 purposes=(build test sanitize web browsers)
 windowsSkipped=
+arm64Skipped=
 if [ "$machine" = amd64 ]; then
-    purposes+=(windows arm64)
+    purposes+=(windows)
+    if [ -n "${TEST_SH_LEAVE_OUT_ARM64:-}" ]; then
+        arm64Skipped="test.sh: the arm64 suite under qemu did not run: $TEST_SH_LEAVE_OUT_ARM64"
+        echo "$arm64Skipped" >&2
+    else
+        purposes+=(arm64)
+    fi
 else
     windowsSkipped="test.sh: the Windows build and its tests under Wine did not run: Wine runs that x86-64 program on amd64 only, and this machine is $machine"
     echo "$windowsSkipped" >&2
@@ -49,7 +58,7 @@ ctest --test-dir build --output-on-failure -j"$jobs"
 
 # The arm64 build, cross-compiled, and its whole suite under qemu, a CTest run of its own. The
 # Windows and browser tests are left out: they test those builds, which do not change with it.
-if [ "$machine" = amd64 ]; then
+if [ "$machine" = amd64 ] && [ -z "$arm64Skipped" ]; then
     cmake -S . -B build-arm64 --toolchain cmake/aarch64-linux-gnu.cmake \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
     cmake --build build-arm64 -j"$jobs"
@@ -68,3 +77,4 @@ cmake --build build-clang-asan -j"$jobs"
 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir build-clang-asan --output-on-failure -j"$jobs"
 [ -z "$webSkipped" ] || echo "$webSkipped" >&2
 [ -z "$windowsSkipped" ] || echo "$windowsSkipped" >&2
+[ -z "$arm64Skipped" ] || echo "$arm64Skipped" >&2
