@@ -18,8 +18,9 @@ tools=${FRESH_TOOLS_DIR:-$project/../shared/fresh}
 # shellcheck source=/dev/null
 . "$tools/lib.sh"
 "$project/scripts/install-deps.sh" arm64 >&2
-command -v debootstrap >/dev/null && command -v zstd >/dev/null ||
+if ! command -v debootstrap >/dev/null || ! command -v zstd >/dev/null; then
     { apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q debootstrap zstd; } >&2
+fi
 
 export FRESH_ROOT_TARBALL=$FRESH_ROOT_CACHE/$FRESH_ROOT_SUITE-arm64-minbase.tar.zst
 if [ ! -s "$FRESH_ROOT_TARBALL" ]; then
