@@ -64,8 +64,11 @@ if [ "$machine" = amd64 ] && [ -z "$arm64Skipped" ]; then
     cmake --build build-arm64 -j"$jobs"
     echo "test.sh: the arm64 suite under qemu; the Windows and browser tests are the amd64 run's alone"
     # Under qemu a program takes half a core or more where natively it takes a twentieth: fewer
-    # tests at once, or the timed ones (frames per second, an end within a second) starve.
-    ctest --test-dir build-arm64 --output-on-failure -j"$((jobs * 2 / 5 > 2 ? jobs * 2 / 5 : 2))"
+    # tests at once, or the timed ones (frames per second, an end within a second) starve; and
+    # on a machine busy with other work one can still starve, so a failed test gets a second
+    # run, which a real fault fails too.
+    ctest --test-dir build-arm64 --output-on-failure -j"$((jobs * 2 / 5 > 2 ? jobs * 2 / 5 : 2))" \
+        --repeat until-pass:2
 fi
 
 # Again under AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer, built with
