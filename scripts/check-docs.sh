@@ -13,6 +13,8 @@
 #                           of a clone of HEAD
 #        FRESH_TOOLS_DIR    where run-in-root lives (default ../shared/fresh)
 #        CHECK_DOCS_LIST=1  only list the blocks and their groups
+#        CHECK_DOCS_LEAVE_OUT  groups not to run, each reported as skipped with
+#                           CHECK_DOCS_LEAVE_OUT_WHY, the reason (CI on a small machine)
 # shellcheck source-path=SCRIPTDIR
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 2
@@ -95,6 +97,10 @@ for g in "${wanted[@]}"; do
         echo "$g: skipped: no blocks on the pages yet" >"$logs/$g.result"
         continue
     fi
+    if [[ " ${CHECK_DOCS_LEAVE_OUT:-} " == *" $g "* ]]; then
+        echo "$g: skipped: left out: ${CHECK_DOCS_LEAVE_OUT_WHY:-no reason given}" >"$logs/$g.result"
+        continue
+    fi
     run_group "$g" &
     pids+=($!)
 done
@@ -103,13 +109,13 @@ trap 'cleanup; exit 130' INT TERM HUP
 wait "${pids[@]}"
 rm -rf "$blocks"
 
-passed=0 failed=0
+passed=0 failed=0 skipped=0
 for g in "${wanted[@]}"; do
     line=$(cat "$logs/$g.result" 2>/dev/null || echo "$g: FAILED: no result")
     say "$line"
     case $line in
     *": ok "*) passed=$((passed + 1)) ;;
-    *": skipped:"*) ;;
+    *": skipped:"*) skipped=$((skipped + 1)) ;;
     *)
         failed=$((failed + 1))
         log=$(sed -nE 's/.*\(log: (.*)\)$/\1/p' <<<"$line")
@@ -120,5 +126,5 @@ done
 say "all groups took $(($(date +%s) - started)) s on $release"
 if [ $failed = 0 ] && [ -z "${CHECK_DOCS_LOGS:-}" ]; then rm -rf "$logs"; fi
 [ $failed = 0 ] || say "logs kept in $logs"
-echo "docs on $release: $passed passed, $failed failed"
+echo "docs on $release: $passed passed, $failed failed, $skipped skipped"
 [ $failed = 0 ]

@@ -19,6 +19,11 @@
 #   package - make the Debian package (scripts/package.sh deb): cpack's DEB generator works out
 #            its dependencies with dpkg-shlibdeps, which needs file to find the binaries
 #   wayland - a headless sway to try the program's Wayland window in without a desktop
+#   arm64  - cross-build for 64-bit Arm (cmake/aarch64-linux-gnu.cmake) and run that build and
+#            its tests here under qemu: the cross compiler, the build's and tests' libraries as
+#            :arm64 (Debian's arm64 architecture is added to dpkg for them), pkgconf:arm64 for
+#            aarch64-linux-gnu-pkg-config, arm64 Mesa, and qemu-user-static, which this
+#            registers with the kernel's binfmt_misc unless it already is (see docs/arm64.md)
 # ./test.sh wants build test sanitize windows web browsers: it tests the Windows build under
 # Wine and the page too.
 set -euo pipefail
@@ -48,6 +53,15 @@ command -v npm >/dev/null || browsers+=(npm)
 icons=(librsvg2-bin icoutils)
 package=(dpkg-dev file)
 wayland=(sway)
+# The arm64 build: the build's and the tests' libraries and drivers as :arm64; the host's own
+# programs (wayland-scanner, and test's Xvfb, compositors and checkers) serve as they are.
+arm64=(crossbuild-essential-arm64 pkgconf:arm64 qemu-user-static cmake make libwayland-bin
+    wayland-protocols)
+for lib in freeglut3-dev libgl-dev libglx-dev libx11-dev libgl1-mesa-dri libwayland-dev \
+    libegl-dev libegl-mesa0 libxkbcommon-dev libdecor-0-dev libdecor-0-plugin-1-cairo \
+    libgtest-dev libxtst-dev libxdamage-dev; do
+    arm64+=("$lib:arm64")
+done
 
 wanted=()
 for purpose in "$@"; do
@@ -62,23 +76,49 @@ for purpose in "$@"; do
     icons) wanted+=("${icons[@]}") ;;
     package) wanted+=("${package[@]}") ;;
     wayland) wanted+=("${wayland[@]}") ;;
-    *) echo "install-deps: unknown purpose '$purpose' (build, test, sanitize, bench, windows, web, browsers, icons, package or wayland)" >&2; exit 2 ;;
+    arm64) wanted+=("${arm64[@]}") ;;
+    *) echo "install-deps: unknown purpose '$purpose' (build, test, sanitize, bench, windows, web, browsers, icons, package, wayland or arm64)" >&2; exit 2 ;;
     esac
 done
+
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+
+# qemu runs arm64 programs only once the kernel's binfmt_misc table names it for them: a change
+# to the whole machine, made once and said.
+register_qemu() {
+    local table=/proc/sys/fs/binfmt_misc conf=/usr/lib/binfmt.d/qemu-aarch64.conf line
+    [ -e "$table/qemu-aarch64" ] && return 0
+    if [ ! -e "$table/register" ]; then
+        "${sudo[@]}" mount -t binfmt_misc binfmt_misc "$table" ||
+            { echo "install-deps: cannot mount binfmt_misc: arm64 programs will not run here" >&2; return 1; }
+        [ -e "$table/qemu-aarch64" ] && return 0
+    fi
+    # the F flag keeps the interpreter open, so that it also serves in chroots
+    line=$(grep -m1 '^:qemu-aarch64:' "$conf") ||
+        { echo "install-deps: no $conf from qemu-user-static" >&2; return 1; }
+    echo "$line" | "${sudo[@]}" tee "$table/register" >/dev/null ||
+        { echo "install-deps: cannot register qemu-aarch64 with binfmt_misc" >&2; return 1; }
+    echo "install-deps: registered qemu-aarch64 with the kernel's binfmt_misc (machine-wide; undo: echo -1 >$table/qemu-aarch64)"
+}
+arm64_ready() { [[ " $* " != *" arm64 "* ]] || register_qemu; }
 
 missing=()
 for package in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
         missing+=("$package")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+[ ${#missing[@]} -eq 0 ] && { arm64_ready "$@"; exit; }
 
 if ! command -v apt-get >/dev/null; then
     echo "install-deps: missing ${missing[*]}, and there is no apt-get here: install them by hand" >&2
     exit 1
 fi
-sudo=()
-[ "$(id -u)" -eq 0 ] || sudo=(sudo)
 echo "Installing ${missing[*]}"
+if [[ " ${missing[*]}" == *:arm64* ]] && ! dpkg --print-foreign-architectures | grep -qx arm64; then
+    echo "install-deps: adding arm64 to dpkg's architectures (undo: dpkg --remove-architecture arm64, once no :arm64 package is left)"
+    "${sudo[@]}" dpkg --add-architecture arm64
+fi
 "${sudo[@]}" apt-get update -qq
 DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+arm64_ready "$@"

@@ -14,8 +14,10 @@ docs/windows.md|^Running it under Wine$|windows
 docs/figures.md|.|bench
 docs/troubleshooting.md|^Checking a build for memory errors|sanitizer
 docs/web.md|.|web
-docs/wayland.md|^Trying it under a headless sway$|wayland'
-all_groups=(linux windows bench sanitizer web wayland deb zip page)
+docs/wayland.md|^Trying it under a headless sway$|wayland
+docs/arm64.md|^Cross build from Debian$|arm64
+docs/arm64.md|^The Debian package for arm64$|deb-arm64'
+all_groups=(linux windows bench sanitizer web wayland deb zip page arm64 deb-arm64)
 # What each group must have shown, whatever its blocks say, so that a block dropped from the
 # page fails the check instead of passing it by doing less.
 declare -A promised=(
@@ -28,18 +30,22 @@ declare -A promised=(
     [zip]='window:wine'
     [page]='page'
     [wayland]='wayland:build/springchain'
+    [arm64]='ctest window:build-arm64/springchain'
+    [deb-arm64]='window:springchain removed'
 )
 # Groups whose root runs its blocks as the root's user instead of root: sway does not run as
 # root.
 declare -A as_user=([wayland]=1)
-# The package the deb group makes is for the release it was made on: that release's lintian
+# The package a package group makes is for the release it was made on: that release's lintian
 # must find it clean, and it is tried once more as by a user who was handed it, on a second
-# fresh root of the same release that holds only the package. There the group's blocks run
-# but for the lines that make it.
-package_group=deb
-package_file='dist/springchain_*_amd64.deb'
+# fresh root of the same release that holds only the package, of the package's architecture
+# (another than this machine's through scripts/ARCH-root.sh, under qemu). There the group's
+# blocks run but for the lines that make it.
+declare -A package_file=([deb]='dist/springchain_*_amd64.deb' [deb-arm64]='dist/springchain_*_arm64.deb')
+declare -A package_root=([deb-arm64]=arm64)
 package_maker='scripts/package\.sh'
 promised[deb]+=' lintian'
+promised[deb-arm64]+=' lintian'
 fresh_promised='window:springchain removed'
 
 group_of() { # FILE HEADING -> GROUP, or nothing

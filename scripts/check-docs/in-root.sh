@@ -77,16 +77,16 @@ EOF
             printf '(exec %s/bin/springchain) & ask_host %s window:installed $!\n' "$prefix" "$i.installed"
         fi
     done
-    if [ "$g" = "$package_group" ] && [ -z "$fresh" ]; then
+    if [ -n "${package_file[$g]:-}" ] && [ -z "$fresh" ]; then
         # Errors and warnings alike: a warning here is one a user of that release's tools sees.
         # Then the package is handed to the host for the second root.
         cat <<EOF
 echo "@@check-docs block lintian plain"
 set -e; DEBIAN_FRONTEND=noninteractive apt-get install -qq lintian >/dev/null; set +e
-lintian --fail-on error,warning $package_file 2>&1 | grep -v 'running with root privileges'
+lintian --fail-on error,warning ${package_file[$g]} 2>&1 | grep -v 'running with root privileges'
 [ "\${PIPESTATUS[0]}" = 0 ] && echo "@@check-docs lintian clean"
 echo "@@check-docs block keep keep"
-for f in $package_file; do echo "@@check-docs keep \$PWD/\$f"; done
+for f in ${package_file[$g]}; do echo "@@check-docs keep \$PWD/\$f"; done
 (exec sleep 3600) & ask_host keep keep \$!
 EOF
     fi

@@ -5,13 +5,14 @@
 # One root of group G, named NAME (its logs are $logs/NAME.*): runs SCRIPT on a copy of
 # CHECKOUT, answers its looks, and leaves its exit status in root_rc, what it showed in
 # root_shown and the last block it began in root_block.
-run_root() { # G NAME CHECKOUT SCRIPT
+run_root() { # G NAME CHECKOUT SCRIPT [ARCH]: ARCH's root in place of this machine's
     local g=$1 name=$2 log=$logs/$2.log line n kind root pgid answer answered=0 path
     root_shown=''
     rm -f "$logs/$name.pgid"
-    local user_opt=()
+    local user_opt=() wrapper=()
     [ -n "${as_user[$g]:-}" ] && user_opt=(--user)
-    "$tools/run-in-root" "${runner_opts[@]}" "${user_opt[@]}" --timeout 2400 ${display:+--display "$display"} \
+    [ -n "${5:-}" ] && wrapper=("$project/scripts/$5-root.sh")
+    "${wrapper[@]}" "$tools/run-in-root" "${runner_opts[@]}" "${user_opt[@]}" --timeout 2400 ${display:+--display "$display"} \
         --pidfile "$logs/$name.pgid" --log "$log" "$3" "$4" >"$logs/$name.runner.log" 2>&1 &
     runner=$!
     # run-in-root ends its command and removes its root on TERM
@@ -102,8 +103,8 @@ run_group() { # GROUP
     shown=$root_shown
     fault=$(fault_of_root "${promised[$g]}")
     # the package goes on to its second root whenever it was made and handed over
-    if [ "$g" = "$package_group" ] && [ "$root_rc" = 0 ]; then
-        run_root "$g" "$g.fresh" "$logs/$g.fresh" "$(driver_for "$g" fresh)"
+    if [ -n "${package_file[$g]:-}" ] && [ "$root_rc" = 0 ]; then
+        run_root "$g" "$g.fresh" "$logs/$g.fresh" "$(driver_for "$g" fresh)" "${package_root[$g]:-}"
         fresh="; on a fresh root:$root_shown"
         fresh_fault=$(fault_of_root "$fresh_promised")
     fi

@@ -22,7 +22,9 @@ if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpa
     echo "checkDeb: cpack failed" >&2
     exit 1
 fi
-arch=$(dpkg --print-architecture)
+# The architecture the build was made for: a cross build names it, a native one is this machine's.
+arch=$(sed -nE 's/^set\(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "([^"]*)"\)$/\1/p' "$build/CPackConfig.cmake")
+[ -n "$arch" ] || arch=$(dpkg --print-architecture)
 deb=$work/out/springchain_${version}_$arch.deb
 [ -f "$deb" ] || { ls "$work/out" >&2; echo "checkDeb: no $deb" >&2; exit 1; }
 
