@@ -42,11 +42,15 @@ ofAppBaseWindow* liveWindow() {
 
 // Where every ending but the lost display's and the session's runs: from the loop, with no call
 // of the window system on the stack, so that exit handling may close the connection. The app's
-// exit runs at process exit, once.
+// exit runs once: at process exit, or, after a fault, before the process ends without the
+// libraries' own teardown, as a driver that went on past a refused request may have spoilt the
+// heap it would free (Mesa 25's does, now and then, once its window is destroyed under it).
 [[noreturn]] void endProgram() {
     if (ofFaulted()) {
         ofBoundEnding(1);
-        std::exit(1);
+        ofExitApp();
+        std::fflush(nullptr);
+        std::_Exit(1);
     }
     if (ofEndingRequested())
         ofEndAtOnce();

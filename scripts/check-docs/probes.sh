@@ -8,7 +8,9 @@ windows_200() { # DISPLAY -> the ids of its 200x200 windows
 look_window() { # DISPLAY LOG N -> 0 when a 200x200 window is there, and still 5 s later
     local display=$1 log=$2 t0 id
     t0=$(date +%s)
-    while [ $(($(date +%s) - t0)) -lt 900 ]; do
+    # A block may install, build and run a whole suite under qemu before its window opens: on a
+    # busy machine that took more than 15 minutes.
+    while [ $(($(date +%s) - t0)) -lt 1800 ]; do
         grep -q "^@@check-docs ended $3 " "$log" && return 1
         for id in $(windows_200 "$display"); do
             sleep 5
