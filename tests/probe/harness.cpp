@@ -171,14 +171,18 @@ std::optional<int> Process::waitExit(Clock::duration timeout) {
     return status_;
 }
 
+// The condition's last answer, not a fresh one: a condition may keep state, such as how long a
+// picture has stayed the same, that a second call would reset.
 bool Process::waitFor(const std::function<bool()>& condition, Clock::duration timeout) {
-    return pollUntil(
-               [&] {
-                   readOutput();
-                   return condition() || !running();
-               },
-               timeout) &&
-           condition();
+    bool met = false;
+    pollUntil(
+        [&] {
+            readOutput();
+            met = condition();
+            return met || !running();
+        },
+        timeout);
+    return met;
 }
 
 namespace {
