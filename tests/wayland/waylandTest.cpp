@@ -696,13 +696,20 @@ TEST(WaylandWeston, TheProgramDrawsItsTitleBarAboveContentOf200By200) {
     EXPECT_GE(alongRow, 120) << "no band above the content";
     for (int y = content.top - 20; y < content.top; ++y)
         EXPECT_TRUE(inBar(content.left + 10, y)) << "no title bar at y " << y;
-    // And the chain drawn in the content, at rest below its top-left corner.
-    Image inside;
-    inside.width = inside.height = 200;
-    for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 200; ++x)
-            inside.pixels.push_back(shot.at(content.left + x, content.top + y));
-    const std::string mismatch = chainMismatch(inside, 0, 0);
+    // And the chain drawn in the content, at rest below its top-left corner once it has come to
+    // rest: a slow machine (an emulated one) shows the content before the chain has settled.
+    std::string mismatch;
+    program.waitFor([&] {
+        Image inside;
+        inside.width = inside.height = 200;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 200; ++x)
+                inside.pixels.push_back(shot.at(content.left + x, content.top + y));
+        mismatch = chainMismatch(inside, 0, 0);
+        if (!mismatch.empty())
+            shot = weston.screenshot();
+        return mismatch.empty();
+    });
     EXPECT_TRUE(mismatch.empty()) << mismatch;
     EXPECT_EQ(log.otherLines(), "");
 }
