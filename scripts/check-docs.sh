@@ -13,8 +13,8 @@
 #                           of a clone of HEAD
 #        FRESH_TOOLS_DIR    where run-in-root lives (default ../shared/fresh)
 #        CHECK_DOCS_LIST=1  only list the blocks and their groups
-#        CHECK_DOCS_LEAVE_OUT  groups not to run, each reported as skipped with
-#                           CHECK_DOCS_LEAVE_OUT_WHY, the reason (CI on a small machine)
+#        CHECK_DOCS_LEAVE_OUT  groups not to run, a line each, "GROUP WHY": each is reported
+#                           as skipped, with its reason (CI on a small machine)
 # shellcheck source-path=SCRIPTDIR
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 2
@@ -86,6 +86,13 @@ runner_opts=()
 [ "${CHECK_DOCS_WORKTREE:-0}" = 1 ] && runner_opts+=(--worktree)
 
 # ---- all groups at once ---------------------------------------------------------------------
+left_out() { # GROUP: true, and its reason, if CHECK_DOCS_LEAVE_OUT names it
+    local g why
+    while read -r g why; do
+        [ "$g" = "$1" ] && { echo "$why"; return 0; }
+    done <<<"${CHECK_DOCS_LEAVE_OUT:-}"
+    return 1
+}
 wanted=("$@")
 [ ${#wanted[@]} -gt 0 ] || wanted=("${all_groups[@]}")
 say "$release ($suite) roots; logs: $logs"
@@ -97,8 +104,8 @@ for g in "${wanted[@]}"; do
         echo "$g: skipped: no blocks on the pages yet" >"$logs/$g.result"
         continue
     fi
-    if [[ " ${CHECK_DOCS_LEAVE_OUT:-} " == *" $g "* ]]; then
-        echo "$g: skipped: left out: ${CHECK_DOCS_LEAVE_OUT_WHY:-no reason given}" >"$logs/$g.result"
+    if why=$(left_out "$g"); then
+        echo "$g: skipped: left out: ${why:-no reason given}" >"$logs/$g.result"
         continue
     fi
     run_group "$g" &
