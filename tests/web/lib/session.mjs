@@ -141,11 +141,18 @@ export class Session {
   }
 
   // Goes to another page of the origin, or reloads this one; gives the lines logged while this
-  // one was left. A reload never keeps the page in the back-forward cache.
+  // one was left. A reload never keeps the page in the back-forward cache. What the old page
+  // stored may reach the new one a little later (Chromium, on a busy machine), so the lines
+  // are given once they come, or after a second without any.
   async leave({ reload = false } = {}) {
     if (reload) await this.page.reload();
     else await this.page.goto(this.blank);
-    return (await this.page.evaluate(() => sessionStorage.getItem('springchain.leaving'))) ?? '';
+    const deadline = Date.now() + 1000;
+    for (;;) {
+      const lines = await this.page.evaluate(() => sessionStorage.getItem('springchain.leaving'));
+      if (lines || Date.now() > deadline) return lines ?? '';
+      await new Promise((resolve) => setTimeout(resolve, 25));
+    }
   }
 
   async close() {
