@@ -32,17 +32,24 @@ for (const [page, name] of [[pages.chain, 'springchain'], [pages.probe, 'probeAp
     assert.deepEqual([canvas.width, canvas.height], [200, 200], 'the canvas stays');
 
     // Leaving the page for good afterwards runs exit no second time.
-    assert.equal(await session.leave({ reload: true }), '');
+    assert.equal((await session.leave({ reload: true })).lines, '');
   });
 }
 
 // A reload is never kept in the back-forward cache: the page is left for good. (A page that
-// is kept pauses instead: interruptions.test.mjs.)
+// is kept pauses instead: interruptions.test.mjs.) A busy Chromium now and then reloads a page
+// without telling it that it is being left, which no page can answer: that try is made again.
 scenario('leaving the page for good runs exit once', async (open) => {
-  const page = await open(pages.probe);
-  await page.waitUntilRunning();
-  assert.equal(exits(page), 0);
-  assert.equal(await page.leave({ reload: true }), '[probe] exit\n');
+  for (let tries = 1; ; ++tries) {
+    const page = await open(pages.probe);
+    await page.waitUntilRunning();
+    assert.equal(exits(page), 0);
+    const left = await page.leave({ reload: true });
+    if (!left.told && tries < 3) continue;
+    assert.ok(left.told, 'the page was never told it was being left, in 3 tries');
+    assert.equal(left.lines, '[probe] exit\n');
+    break;
+  }
 });
 
 // Each fault: how to cause it, and the start of the one line the page and the console give.

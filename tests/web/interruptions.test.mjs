@@ -129,7 +129,7 @@ const aways = [
     'a stay in the back-forward cache',
     'shown',
     async (page) => {
-      assert.equal(await page.leave(), '', 'lines logged on leaving');
+      assert.equal((await page.leave()).lines, '', 'lines logged on leaving');
       await pause(1000);
       return () => page.probe(() => setTimeout(() => history.back()));
     },

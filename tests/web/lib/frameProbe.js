@@ -60,7 +60,16 @@
   } catch {
     // nothing to keep there
   }
-  addEventListener('pagehide', () => (leaving = true), true);
+  // Marked too, so that the next page can tell a page that was never told it was left (a busy
+  // Chromium sometimes reloads one so) from one that was told and logged nothing.
+  addEventListener('pagehide', () => {
+    leaving = true;
+    try {
+      sessionStorage.setItem('springchain.left', '1');
+    } catch {
+      // nothing to keep there
+    }
+  }, true);
   // Back from the back-forward cache, it was not left after all.
   addEventListener('pageshow', () => (leaving = false), true);
   console.log = function (...args) {

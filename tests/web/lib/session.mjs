@@ -140,19 +140,30 @@ export class Session {
     }
   }
 
-  // Goes to another page of the origin, or reloads this one; gives the lines logged while this
-  // one was left. A reload never keeps the page in the back-forward cache. What the old page
-  // stored may reach the new one a little later (Chromium, on a busy machine), so the lines
-  // are given once they come, or after a second without any.
+  // Goes to another page of the origin, or reloads this one. Gives whether this one was told it
+  // was being left (told) and the lines it logged meanwhile (lines). A reload never keeps the
+  // page in the back-forward cache. What the old page stored may reach the new one a little
+  // later, on a busy machine.
   async leave({ reload = false } = {}) {
     if (reload) await this.page.reload();
     else await this.page.goto(this.blank);
+    const read = () => this.page.evaluate(() => ({
+      told: sessionStorage.getItem('springchain.left') !== null,
+      lines: sessionStorage.getItem('springchain.leaving') ?? '',
+    }));
+    const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
     const deadline = Date.now() + 1000;
-    for (;;) {
-      const lines = await this.page.evaluate(() => sessionStorage.getItem('springchain.leaving'));
-      if (lines || Date.now() > deadline) return lines ?? '';
-      await new Promise((resolve) => setTimeout(resolve, 25));
+    let left = await read();
+    while (!left.told && Date.now() < deadline) {
+      await pause(25);
+      left = await read();
     }
+    // Whatever the page logged comes after its mark.
+    if (left.told) {
+      await pause(100);
+      left = await read();
+    }
+    return left;
   }
 
   async close() {
