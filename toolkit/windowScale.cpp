@@ -16,9 +16,8 @@ void ignore(double scale, const std::string& source) {
     if (std::isnan(scale))
         ofSay("ignored the desktop's scale (%s): not a number; drawing at scale 1", source.c_str());
     else
-        ofSay("ignored the desktop's scale %g (%s): a scale is above 0 and at most %g; drawing "
-              "at scale 1",
-              scale, source.c_str(), ofLargestScale);
+        ofSay("ignored the desktop's scale %g (%s): a scale is from %g to %g; drawing at scale 1",
+              scale, source.c_str(), ofSmallestScale, ofLargestScale);
 }
 
 // Rounded as the renderer's view is (glRenderer.h's ofScaledPixels), which the web build lacks.
@@ -30,7 +29,7 @@ bool fits(int units, double scale, int work) {
 
 double ofWindowScale(double scale, const std::string& source, int width, int height, int workWidth,
                      int workHeight) {
-    if (!(std::isfinite(scale) && scale > 0 && scale <= ofLargestScale)) {
+    if (!(scale >= ofSmallestScale && scale <= ofLargestScale)) {
         ignore(scale, source);
         return 1;
     }

@@ -26,12 +26,14 @@ TEST(WindowScale, WhatIsNotADesktopsScaleIsOneAndSaidOncePerSource) {
         {5, "Xft.dpi 480", 5, ""},
         {20, "Xft.dpi 1920", 1,
          "ignored the desktop's scale 20 (Xft.dpi 1920 of WhatIsNotADesktopsScale): a scale is "
-         "above 0 and at most 5; drawing at scale 1"},
+         "from 0.5 to 5; drawing at scale 1"},
         {100, "Xft.dpi 9600", 1, "ignored the desktop's scale 100"},
         {22369621.333, "Xft.dpi 2147483648", 1, "ignored the desktop's scale 2.23696e+07"},
         {inf, "Xft.dpi 1e400", 1, "ignored the desktop's scale inf (Xft.dpi 1e400 of"},
         {0, "Xft.dpi 0", 1, "ignored the desktop's scale 0 (Xft.dpi 0 of"},
         {-1.5, "Xft.dpi -144", 1, "ignored the desktop's scale -1.5"},
+        {1 / 96.0, "Xft.dpi 1", 1, "ignored the desktop's scale 0.0104167"},
+        {-inf, "Xft.dpi -1e400", 1, "ignored the desktop's scale -inf"},
         {nan, "Xft.dpi large", 1,
          "ignored the desktop's scale (Xft.dpi large of WhatIsNotADesktopsScale): not a number; "
          "drawing at scale 1"},

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <windowsx.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -75,8 +76,19 @@ void ofAppWin32Window::setupOpenGL(int w, int h, int screenMode) {
     windowClass.style = CS_OWNDC; // the GL context keeps the same device context for good
     windowClass.lpfnWndProc = windowProcedure;
     windowClass.hInstance = module;
-    // The program's own icon, resource 1, as Explorer shows it; Windows' default without one.
-    windowClass.hIcon = LoadIconW(module, MAKEINTRESOURCEW(1));
+    // The program's own icon, resource 1, as Explorer shows it; Windows' default without one. At
+    // the system's icon size, but for a DPI beyond any scale: Wine hands a 3200-pixel icon to
+    // X in one request, which X refuses, and Wine ends the program.
+    const auto iconSide = [](int metric, int side) {
+        const int scaled = GetSystemMetrics(metric);
+        return scaled > 0 && scaled <= side * ofLargestScale ? scaled : side;
+    };
+    windowClass.hIcon =
+        static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                      iconSide(SM_CXICON, 32), iconSide(SM_CYICON, 32), LR_SHARED));
+    windowClass.hIconSm = static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                                        iconSide(SM_CXSMICON, 16),
+                                                        iconSide(SM_CYSMICON, 16), LR_SHARED));
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     windowClass.lpszClassName = className;
     if (!RegisterClassExW(&windowClass))
@@ -150,6 +162,16 @@ float ofAppWin32Window::scaleAt(HWND__* hwnd, unsigned atDpi, Win32Size units) c
 
 bool ofAppWin32Window::handle(HWND__* hwnd, unsigned message, std::uintptr_t wParam,
                               std::intptr_t lParam) {
+    // Windows keeps a titled window wide enough for its title bar's buttons, drawn at the
+    // window's DPI. Where the window draws at a lower scale than its DPI's, that would be wider
+    // than the size the app asked for: only the frame is kept. Asked as setup sizes the window.
+    if (message == WM_GETMINMAXINFO && !fullScreen && scale < win32ScaleOf(dpi)) {
+        const Win32Size frame = win32FrameAt(hwnd, dpi);
+        POINT& least = reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize;
+        least.x = std::min<LONG>(least.x, frame.width + 1);
+        least.y = std::min<LONG>(least.y, frame.height + 1);
+        return true;
+    }
     // Messages sent while CreateWindowExW runs come before the window is ours to handle.
     if (hwnd != window)
         return false;
