@@ -574,6 +574,49 @@ TEST_F(Wayland, AtOutputScale1Point5DrawsInDevicePixelsThroughTheViewport) {
     drawsAtScale("1.5");
 }
 
+// Output scales a compositor takes but no desktop sets, and one that the window would not fit
+// the output at: the program goes on in a buffer no larger than the output, and a press works.
+// sway gives a window that does not fit its output the output's size: 128x72 units at 10, drawn
+// at 1 as the scale is ignored; 200x120 at 4, which fit.
+TEST_F(Wayland, AnOddOutputScaleLeavesAWindowThatFitsTheOutput) {
+    const struct {
+        const char* scale;
+        const char* mode;
+        std::pair<int, int> buffer;
+        bool ignored;
+    } cases[] = {
+        {"10", "1280x720", {128, 72}, true},
+        {"4", "800x480", {800, 480}, false},
+    };
+    plugInput();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("scale ") + c.scale + " on " + c.mode);
+        compositor.swaymsg({"output", "HEADLESS-1", "mode", c.mode, "scale", c.scale});
+        ASSERT_NO_FATAL_FAILURE(start());
+        std::optional<std::pair<int, int>> buffer;
+        EXPECT_TRUE(program->waitFor([&] {
+            log->update();
+            buffer = log->toplevelBufferSize();
+            return buffer == c.buffer;
+        })) << "the buffer is "
+            << (buffer ? std::to_string(buffer->first) + "x" + std::to_string(buffer->second)
+                       : "of no size")
+            << "; " << state();
+        // The output's device pixels, in the middle of the unit.
+        const double scale = std::stod(c.scale);
+        vnc->click(static_cast<int>(100.5 * scale), static_cast<int>(50.5 * scale), leftButton);
+        EXPECT_TRUE(printed("[i][mousePressed] x: 100 y: 50")) << state();
+        const std::string said = err();
+        if (c.ignored)
+            EXPECT_EQ(said.rfind("springchain: ignored the desktop's scale 10 (", 0), 0u) << said;
+        else
+            EXPECT_EQ(said, "");
+        vnc->pressKey(XK_Escape);
+        EXPECT_EQ(endStatus(), "exited with 0");
+        program.reset();
+    }
+}
+
 TEST_F(Wayland, LosingTheCompositorEndsTheProgramAtOnceSayingSo) {
     ASSERT_NO_FATAL_FAILURE(start());
     compositor.kill(SIGKILL);
