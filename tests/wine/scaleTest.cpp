@@ -2,11 +2,13 @@
 // in device pixels, the chain drawn in them where the pointer is in units, and presses printed
 // in units. At 100 % the end-to-end tests run it as they run the Linux build.
 
+#include <X11/keysym.h>
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
 
 #include "harness.h"
@@ -157,5 +159,73 @@ INSTANTIATE_TEST_SUITE_P(
                              {399, 398, Button1, "[i][mousePressed] x: 199 y: 199"},
                              {60, 360, Button4, "[i][mousePressed] x: 30 y: 180"}}}),
     [](const auto& info) { return "At" + std::to_string(info.param.dpi) + "Dpi"; });
+
+// Windows' DPI as a registry edit may leave it: LogPixels no desktop sets. The program goes on
+// at 100 %, saying once what it ignored, in a 200x200 window, its memory that of a normal run,
+// and a press works. Each value is set in a prefix of its own, live in its wineserver, and read
+// as the program starts.
+class OddLogPixels : public ::testing::Test {
+  protected:
+    void setLogPixels(const std::string& dpi) {
+        Process reg(underWine(WINE_EXECUTABLE, prefix, "reg"),
+                    {"add", "HKCU\\Control Panel\\Desktop", "/v", "LogPixels", "/t", "REG_DWORD",
+                     "/d", dpi, "/f"},
+                    {}, {"DISPLAY"});
+        const std::optional<int> status = reg.waitExit();
+        ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << reg.err();
+    }
+
+    // The window 200x200 and grey to its far corner, a press at (100, 50), then Escape. The
+    // peak resident memory in KiB, what was said on stderr in `said`.
+    long runOnce() {
+        server.movePointerTo(1279, 1023);
+        Process program(underWine(WINE_EXECUTABLE, prefix, SPRINGCHAIN_EXECUTABLE), {},
+                        server.clientEnvironment());
+        ProgramWindow window(server, program);
+        EXPECT_TRUE(program.waitFor([&] { return window.size() == std::pair(200, 200); }))
+            << "the window is " << window.size().first << "x" << window.size().second << "; "
+            << window.programState();
+        EXPECT_TRUE(program.waitFor([&] { return isGrey(window.grab().at(199, 199), 204); }))
+            << "no grey frame; " << window.programState();
+        window.click(100, 50);
+        EXPECT_TRUE(program.waitFor([&] { return !program.out().empty(); }));
+        EXPECT_EQ(program.out(), "[i][mousePressed] x: 100 y: 50\n");
+        window.pressKey(XK_Escape);
+        const std::optional<int> status = program.waitExit();
+        EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+            << (status ? describeStatus(*status) : "still running") << "; " << program.err();
+        said = program.err();
+        return program.usage().ru_maxrss;
+    }
+
+    const std::string prefix = WINE_PREFIX "-96dpi";
+    XServer server;
+    std::string said;
+};
+
+// Beyond them, Wine itself gives up: at 9600 its own title bar is taller than the screen, and
+// at 2147483648 it makes no window at all.
+TEST_F(OddLogPixels, GoesOnAt100PercentInA200By200Window) {
+    ASSERT_NO_FATAL_FAILURE(setLogPixels("96"));
+    const long normal = runOnce();
+    ASSERT_EQ(said, "");
+    const struct {
+        const char* dpi;
+        const char* said; // "" for nothing
+    } cases[] = {
+        {"0", ""}, // no DPI at all, which Windows reads as 96
+        {"960", "springchain: ignored the desktop's scale 10 (960 DPI)"},
+        {"1920", "springchain: ignored the desktop's scale 20 (1920 DPI)"},
+        {"24", "springchain: ignored the desktop's scale 0.25 (24 DPI)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("LogPixels ") + c.dpi);
+        ASSERT_NO_FATAL_FAILURE(setLogPixels(c.dpi));
+        const long peak = runOnce();
+        EXPECT_EQ(said.rfind(c.said, 0), 0u) << said;
+        EXPECT_LE(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_LE(peak, normal * 11 / 10) << "KiB at peak, against " << normal << " normally";
+    }
+}
 
 } // namespace
