@@ -204,10 +204,13 @@ struct OddDpi {
     const char* screen;
     int side; // the window's, in device pixels
     bool ignored;
+    int workHeight = 0; // of a _NET_WORKAREA as wide as the screen, where a desktop sets one
 };
 
 void PrintTo(const OddDpi& odd, std::ostream* out) {
     *out << "Xft.dpi " << odd.dpi << " on " << odd.screen;
+    if (odd.workHeight)
+        *out << " with a work area " << odd.workHeight << " high";
 }
 
 class XScaleOddDpi : public ::testing::TestWithParam<OddDpi> {
@@ -254,6 +257,14 @@ TEST_P(XScaleOddDpi, GoesOnInAWindowThatFitsTheScreen) {
     const long normal = runOnce(200);
     ASSERT_EQ(said, "");
     server.loadResources(resourcesAt(odd.dpi));
+    if (odd.workHeight) {
+        Display* const dpy = server.display();
+        const long area[] = {0, 0, screenSize().first, odd.workHeight};
+        XChangeProperty(dpy, RootWindow(dpy, 0), XInternAtom(dpy, "_NET_WORKAREA", False),
+                        XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(area), 4);
+        XSync(dpy, False);
+    }
     const long peak = runOnce(odd.side);
     if (odd.ignored) {
         EXPECT_EQ(said.rfind("springchain: ignored the desktop's scale", 0), 0u) << said;
@@ -274,7 +285,9 @@ INSTANTIATE_TEST_SUITE_P(, XScaleOddDpi,
                                            OddDpi{"1920", "1280x1024x24", 200, true},
                                            OddDpi{"9600", "1280x1024x24", 200, true},
                                            // 5 is a scale, but 1000 pixels are more than 600
-                                           OddDpi{"480", "800x600x24", 600, false}),
+                                           OddDpi{"480", "800x600x24", 600, false},
+                                           // 2.5 in a work area 300 pixels high
+                                           OddDpi{"240", "1280x1024x24", 300, false, 300}),
                          [](const auto& info) {
                              std::string name = std::string("XftDpi") + info.param.dpi;
                              std::replace_if(

@@ -7,8 +7,8 @@ struct _XDisplay;
 // maximises it then, and keeps it so when the app asks for its own size a moment later. So,
 // while a hold lives, freeglut's XMapWindow maps nothing: it puts a MapNotify for the window back
 // on the queue, which ends freeglut's wait, and the window is mapped later, once it has the size
-// the app asked for. This keeps freeglut's window, its context and its
-// events as they are; making the window by Xlib and GLX instead would take all of that over.
+// the app asked for. This keeps freeglut's window, its context and its events as they are;
+// making the window by Xlib and GLX instead would take all of that over.
 class X11MapHold {
   public:
     explicit X11MapHold(bool hold);

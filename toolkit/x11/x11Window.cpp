@@ -126,10 +126,13 @@ std::pair<int, int> workAreaOf(Display* connection) {
     std::vector<long> desktop, areas;
     cardinals("_NET_CURRENT_DESKTOP", desktop);
     cardinals("_NET_WORKAREA", areas);
-    const size_t at = 4 * static_cast<size_t>(desktop.empty() ? 0 : desktop[0]);
     // A stale or odd property is no work area.
-    if (at + 4 <= areas.size() && areas[at + 2] > 0 && areas[at + 3] > 0)
-        return {static_cast<int>(areas[at + 2]), static_cast<int>(areas[at + 3])};
+    const long current = desktop.empty() ? 0 : desktop[0];
+    if (current >= 0 && static_cast<size_t>(current) < areas.size() / 4) {
+        const long* area = &areas[4 * static_cast<size_t>(current)];
+        if (area[2] > 0 && area[3] > 0 && area[2] <= 1 << 15 && area[3] <= 1 << 15)
+            return {static_cast<int>(area[2]), static_cast<int>(area[3])};
+    }
     return {DisplayWidth(connection, 0), DisplayHeight(connection, 0)};
 }
 
