@@ -30,6 +30,7 @@ class NullRenderer : public ofRenderer {
 class NullWindow : public ofAppBaseWindow {
   public:
     void setupOpenGL(int width, int height, int) override { ofStoreWindowSize(width, height); }
+    void showWindow() override {}
     void pollEvents() override {
         fakeNow += std::chrono::milliseconds(20);
         ++moves;

@@ -33,6 +33,8 @@ build=(g++ make cmake pkg-config freeglut3-dev libgl-dev libglx-dev libx11-dev l
     libwayland-dev libwayland-bin wayland-protocols libegl-dev libegl-mesa0 libxkbcommon-dev
     libdecor-0-dev libdecor-0-plugin-1-cairo)
 test=(libgtest-dev libbenchmark-dev libxtst-dev libxdamage-dev xvfb xauth)
+# xrdb, which the scale tests set the desktop's Xft.dpi with as a desktop does.
+test+=(x11-xserver-utils)
 # The package test makes the Debian package and checks it as apt, a desktop and lintian see it.
 test+=(dpkg-dev file lintian desktop-file-utils appstream)
 # sway with wayvnc's input and grim's pictures; weston for the decorations the program draws,

@@ -13,7 +13,10 @@
 // The core calls, on the program's only thread:
 //   setupOpenGL   once, from ofSetupOpenGL: opens the window and makes its GL context current,
 //                 or says why not through ofFault or ofFail (fault.h). Reports the size it opened
-//                 at through ofStoreWindowSize.
+//                 at through ofStoreWindowSize. The window is not shown yet.
+//   showWindow    once the app's setup and first update have run, before the loop: shows the
+//                 window for the first time, at the size the app asked for since, so that no
+//                 window manager ever sees it at the size it was opened at.
 //   pollEvents    at each turn of the loop: hands every event already pending to the core,
 //                 without blocking.
 //   waitEvents    when no frame is due: blocks until an event is pending, the deadline (on now's
@@ -27,7 +30,7 @@
 //                 never returns; the platform calls ofEndLoop once the loop has ended for good.
 // None of these is called once the display is lost (ofLoseDisplay). Once a fault has been met
 // (ofFault), the loop ends with the turn it was met in, and neither that turn nor the app's exit
-// calls swapBuffers, renderer, setWindowShape or setVerticalSync.
+// calls showWindow, swapBuffers, renderer, setWindowShape or setVerticalSync.
 //
 // A platform hands the core what happens, and nothing else:
 //   input through input.h's ofNotify calls, the window's size through ofNotifyWindowResized
@@ -40,7 +43,7 @@
 // Where platforms differ in what an app sees, X (freeglut on Linux) is the reference: the others
 // give the same key codes, buttons, wheel notches, positions and sizes as it does. Positions and
 // sizes are in the desktop's units (input.h's ofUnitsOf) at every scale; drawing is in device
-// pixels.
+// pixels, at the scale windowScale.h's ofWindowScale gives from the desktop's and the work area's.
 class ofAppBaseWindow {
   public:
     using clock = std::chrono::steady_clock;
@@ -48,6 +51,7 @@ class ofAppBaseWindow {
     virtual ~ofAppBaseWindow() = default;
 
     virtual void setupOpenGL(int width, int height, int screenMode) = 0;
+    virtual void showWindow() = 0;
     virtual void pollEvents() = 0;
     virtual void waitEvents(clock::time_point deadline) = 0;
     virtual void swapBuffers() = 0;

@@ -102,6 +102,8 @@ void ofStartApp(ofBaseApp* app) {
     currentApp.reset(app);
     app->setup();
     app->update();
+    if (ofAppBaseWindow* win = liveWindow())
+        win->showWindow();
 }
 
 bool ofLoopEnding() {

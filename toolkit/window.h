@@ -43,7 +43,8 @@ void ofExit();
 
 // ofRunApp in its parts, so that a test window can drive the loop turn by turn.
 // Makes app current and owned by the toolkit (a previous app gets its exit and is
-// destroyed), arranges exit handling at process end, then runs setup and update.
+// destroyed), arranges exit handling at process end, then runs setup and update, then shows
+// the window.
 void ofStartApp(ofBaseApp* app);
 // One turn of the loop: pending events, then a frame if one is due, else a wait for the
 // next event or deadline. Returns false once the loop should end.

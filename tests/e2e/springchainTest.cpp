@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <map>
 #include <optional>
 #include <string>
 #include <sys/wait.h>
@@ -74,6 +75,41 @@ TEST_F(Springchain, OpensA200By200WindowWithAGreyBackground) {
     EXPECT_EQ(window->size(), std::pair(200, 200));
     const Image image = window->grab();
     EXPECT_EQ(backgroundMismatch(image), "");
+}
+
+// As a window manager sees it: a window mapped at the 1024x768 it is opened at would be
+// maximised on a small screen, and kept so. Watched on a connection of its own, from before the
+// program starts, for every top-level window mapped and the size it had then.
+TEST_F(Springchain, IsFirstMappedAtTheSizeSetupAskedFor) {
+    Display* const watcher = XOpenDisplay(server.name().c_str());
+    ASSERT_NE(watcher, nullptr);
+    XSelectInput(watcher, DefaultRootWindow(watcher), SubstructureNotifyMask);
+    XSync(watcher, False);
+    ASSERT_NO_FATAL_FAILURE(start());
+    XSync(watcher, False);
+    std::map<Window, std::pair<int, int>> sizes;
+    std::vector<std::string> mapped;
+    std::string mappedProgram;
+    while (XPending(watcher) > 0) {
+        XEvent event;
+        XNextEvent(watcher, &event);
+        if (event.type == CreateNotify)
+            sizes[event.xcreatewindow.window] = {event.xcreatewindow.width,
+                                                 event.xcreatewindow.height};
+        else if (event.type == ConfigureNotify)
+            sizes[event.xconfigure.window] = {event.xconfigure.width, event.xconfigure.height};
+        else if (event.type == MapNotify && !event.xmap.override_redirect) {
+            const auto [w, h] = sizes[event.xmap.window];
+            const std::string size = std::to_string(w) + "x" + std::to_string(h);
+            mapped.push_back(size);
+            if (event.xmap.window == window->id() && mappedProgram.empty())
+                mappedProgram = size;
+        }
+    }
+    XCloseDisplay(watcher);
+    EXPECT_EQ(mappedProgram, "200x200");
+    for (const std::string& size : mapped)
+        EXPECT_EQ(size, "200x200") << "a top-level window was mapped at another size";
 }
 
 TEST_F(Springchain, HangsFromTheTopLeftCornerBeforeThePointerMoves) {

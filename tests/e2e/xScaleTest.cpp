@@ -2,10 +2,14 @@
 // it: 200x200 units drawn in device pixels, and the app given positions in units.
 
 #include <X11/Xatom.h>
+#include <X11/keysym.h>
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
+#include <sys/wait.h>
 #include <utility>
 #include <vector>
 
@@ -190,5 +194,96 @@ TEST_F(XScale, AFullScreenWindowIsHeardInUnitsAndItsViewCoversTheScreen) {
         program.reset();
     }
 }
+
+// Xft.dpi as a user or a tool may leave it, through xrdb: a typo, nonsense, an overflow. The
+// program goes on at scale 1, saying once what it ignored, in a window no larger than the
+// screen, drawn in buffers no larger than a normal run's; a scale it takes but that would not
+// fit the screen is lowered until it does.
+struct OddDpi {
+    const char* dpi;
+    const char* screen;
+    int side; // the window's, in device pixels
+    bool ignored;
+};
+
+void PrintTo(const OddDpi& odd, std::ostream* out) {
+    *out << "Xft.dpi " << odd.dpi << " on " << odd.screen;
+}
+
+class XScaleOddDpi : public ::testing::TestWithParam<OddDpi> {
+  protected:
+    // Runs the program until its window is side x side and grey to the far corner, presses at
+    // (100, 50) units and ends it with Escape. Its peak resident memory in KiB.
+    long runOnce(int side) {
+        const auto [width, height] = screenSize();
+        server.movePointerTo(width - 1, height - 1);
+        Process program(chainProgram(), {}, server.clientEnvironment());
+        ProgramWindow window(server, program);
+        EXPECT_TRUE(program.waitFor([&] { return window.size() == std::pair(side, side); }))
+            << "the window is " << window.size().first << "x" << window.size().second << "; "
+            << window.programState();
+        EXPECT_TRUE(program.waitFor([&] {
+            const Image image = window.grab();
+            return image.width == side && isGrey(image.at(side - 1, side - 1), 204);
+        })) << "no grey frame; "
+            << window.programState();
+        const double scale = side / 200.0;
+        window.click(static_cast<int>(std::lround(100 * scale)),
+                     static_cast<int>(std::lround(50 * scale)));
+        EXPECT_TRUE(program.waitFor([&] { return !program.out().empty(); }));
+        EXPECT_EQ(program.out(), "[i][mousePressed] x: 100 y: 50\n");
+        window.pressKey(XK_Escape);
+        const std::optional<int> status = program.waitExit();
+        EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+            << (status ? describeStatus(*status) : "still running") << "; " << program.err();
+        said = program.err();
+        return program.usage().ru_maxrss;
+    }
+
+    std::pair<int, int> screenSize() const {
+        Display* const dpy = server.display();
+        return {DisplayWidth(dpy, 0), DisplayHeight(dpy, 0)};
+    }
+
+    XServer server{GetParam().screen};
+    std::string said;
+};
+
+TEST_P(XScaleOddDpi, GoesOnInAWindowThatFitsTheScreen) {
+    const OddDpi& odd = GetParam();
+    const long normal = runOnce(200);
+    ASSERT_EQ(said, "");
+    server.loadResources(resourcesAt(odd.dpi));
+    const long peak = runOnce(odd.side);
+    if (odd.ignored) {
+        EXPECT_EQ(said.rfind("springchain: ignored the desktop's scale", 0), 0u) << said;
+        EXPECT_NE(said.find("(Xft.dpi " + std::string(odd.dpi) + ")"), std::string::npos) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_LE(peak, normal * 11 / 10) << "KiB at peak, against " << normal << " normally";
+    } else {
+        EXPECT_EQ(said, "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, XScaleOddDpi,
+                         ::testing::Values(OddDpi{"large", "1280x1024x24", 200, true},
+                                           OddDpi{"0", "1280x1024x24", 200, true},
+                                           OddDpi{"-144", "1280x1024x24", 200, true},
+                                           OddDpi{"2147483648", "1280x1024x24", 200, true},
+                                           OddDpi{"1e400", "1280x1024x24", 200, true},
+                                           OddDpi{"1920", "1280x1024x24", 200, true},
+                                           OddDpi{"9600", "1280x1024x24", 200, true},
+                                           // 5 is a scale, but 1000 pixels are more than 600
+                                           OddDpi{"480", "800x600x24", 600, false}),
+                         [](const auto& info) {
+                             std::string name = std::string("XftDpi") + info.param.dpi;
+                             std::replace_if(
+                                 name.begin(), name.end(),
+                                 [](char c) {
+                                     return !std::isalnum(static_cast<unsigned char>(c));
+                                 },
+                                 '_');
+                             return name;
+                         });
 
 } // namespace

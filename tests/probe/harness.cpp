@@ -252,9 +252,8 @@ void Image::savePpm(const std::string& path) const {
 
 XServer::XServer(const std::string& screen)
     // Xvfb writes the display number it found free to the -displayfd descriptor once it
-    // accepts connections. A large screen keeps the parked pointer clear of the window.
-    // -noreset: a server whose last client has gone resets and drops the root's properties
-    // and resources, which a test may set before the program or a window manager connects.
+    // accepts connections. A large screen keeps the parked pointer clear of the window. A server
+    // that no client is left on resets, and drops the root's resources that a client set.
     : xvfb_(XVFB_EXECUTABLE,
             {"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"}) {
     if (!xvfb_.waitFor([&] { return xvfb_.out().find('\n') != std::string::npos; }))
@@ -291,6 +290,26 @@ void XServer::stop() {
 void XServer::movePointerTo(int x, int y) {
     XTestFakeMotionEvent(display_, DefaultScreen(display_), x, y, CurrentTime);
     XSync(display_, False);
+}
+
+void XServer::loadResources(const std::string& resources) {
+    char path[] = "/tmp/resourcesXXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0)
+        fail("mkstemp: " + std::string(std::strerror(errno)));
+    const bool written =
+        write(fd, resources.data(), resources.size()) == static_cast<ssize_t>(resources.size());
+    close(fd);
+    std::optional<int> status;
+    std::string err;
+    if (written) {
+        Process xrdb(XRDB_EXECUTABLE, {"-nocpp", "-load", path}, clientEnvironment());
+        status = xrdb.waitExit();
+        err = xrdb.err();
+    }
+    unlink(path);
+    if (!status || *status != 0)
+        fail("xrdb could not load the resources: " + err);
 }
 
 ProgramWindow::ProgramWindow(XServer& server, Process& program)

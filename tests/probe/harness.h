@@ -124,6 +124,10 @@ class XServer {
     // Pointer motion in root coordinates.
     void movePointerTo(int x, int y);
 
+    // The root's resources replaced by these lines, through xrdb as a desktop sets them. Throws
+    // if xrdb fails.
+    void loadResources(const std::string& resources);
+
     // Ends the server under its clients, after closing this connection to it; nothing of
     // this object may be used afterwards.
     void stop();
@@ -173,7 +177,6 @@ class ProgramWindow {
     std::string programState() const;
 
   private:
-
     XServer& server_;
     Process& program_;
     Window window_ = 0;

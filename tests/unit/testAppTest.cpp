@@ -34,6 +34,13 @@ class TestAppTest : public ::testing::Test {
     testApp* app = nullptr;
 };
 
+// Shown once, after setup and the first update, at the size setup asked for: a window manager
+// that saw it at the size it was opened at might maximise it.
+TEST_F(TestAppTest, TheWindowIsFirstShownAtTheSizeSetupAskedFor) {
+    window.runFrames(2);
+    EXPECT_EQ(window.shownAt, (std::vector<std::pair<int, int>>{{200, 200}}));
+}
+
 TEST_F(TestAppTest, SetupShapesTheWindowAndTheDrawingState) {
     EXPECT_EQ(app->width, 200);
     EXPECT_EQ(app->gravity, 6.0f);

@@ -70,6 +70,7 @@ class TestWindow : public ofAppBaseWindow {
         screenMode = mode;
         ofStoreWindowSize(w, h);
     }
+    void showWindow() override { shownAt.push_back({width, height}); }
     void pollEvents() override {
         std::vector<std::function<void()>> pending;
         pending.swap(events);
@@ -103,5 +104,6 @@ class TestWindow : public ofAppBaseWindow {
     std::vector<std::function<void()>> events;
     clock::time_point fakeNow{};
     int width = 0, height = 0, screenMode = -1, swaps = 0;
+    std::vector<std::pair<int, int>> shownAt; // the size at each showWindow
     bool verticalSync = false;
 };

@@ -23,8 +23,8 @@ TEST(Win32Scale, ASizeAskedForAtADpiComesBackTheSameInUnits) {
         for (const Win32Size units :
              {Win32Size{200, 200}, Win32Size{1024, 768}, Win32Size{201, 199}, Win32Size{1, 1}}) {
             SCOPED_TRACE(text(units) + " at " + std::to_string(dpi) + " dpi");
-            const Win32Size outer = win32WindowSize(units, dpi, frame);
             const float scale = dpi / 96.f;
+            const Win32Size outer = win32WindowSize(units, scale, frame);
             EXPECT_EQ(
                 text({outer.width - frame.width, outer.height - frame.height}),
                 text({ofScaledPixels(units.width, scale), ofScaledPixels(units.height, scale)}));

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "windowScale.h"
 #include "x11/xResources.h"
 
 namespace {
 
+// Through the rule every platform's scale is kept to, which takes what is not a scale as 1.
 TEST(XResources, TheScaleIsXftDpiOver96AndOneWithoutAUsableOne) {
     const struct {
         const char* resources;
@@ -26,8 +28,13 @@ TEST(XResources, TheScaleIsXftDpiOver96AndOneWithoutAUsableOne) {
         {"Xft.dpi:\t144dpi\n", 1},
         {"Xft.dpi:\n", 1},
     };
-    for (const auto& c : cases)
-        EXPECT_DOUBLE_EQ(ofScaleOfXResources(c.resources), c.scale) << '"' << c.resources << '"';
+    testing::internal::CaptureStderr();
+    for (const auto& c : cases) {
+        const XDesktopScale desktop = ofScaleOfXResources(c.resources);
+        EXPECT_DOUBLE_EQ(ofWindowScale(desktop.scale, desktop.source, 200, 200, 0, 0), c.scale)
+            << '"' << c.resources << '"';
+    }
+    testing::internal::GetCapturedStderr();
 }
 
 } // namespace

@@ -16,6 +16,7 @@ class ofAppLinuxWindow : public ofAppBaseWindow {
     ~ofAppLinuxWindow() override;
 
     void setupOpenGL(int width, int height, int screenMode) override;
+    void showWindow() override { platform->showWindow(); }
     void pollEvents() override { platform->pollEvents(); }
     void waitEvents(clock::time_point deadline) override { platform->waitEvents(deadline); }
     void swapBuffers() override { platform->swapBuffers(); }

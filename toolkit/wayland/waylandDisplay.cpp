@@ -41,7 +41,10 @@ const wl_registry_listener registryListener = {
 const wl_output_listener outputListener = {
     [](void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*, const char*,
        int32_t) {},
-    [](void*, wl_output*, uint32_t, int32_t, int32_t, int32_t) {},
+    [](void* data, wl_output* output, uint32_t flags, int32_t width, int32_t height, int32_t) {
+        if (flags & WL_OUTPUT_MODE_CURRENT)
+            displayOf(data).onOutputMode(output, width, height);
+    },
     [](void*, wl_output*) {},
     [](void* data, wl_output* output, int32_t scale) {
         displayOf(data).onOutputScale(output, scale);
@@ -187,6 +190,11 @@ void WaylandDisplay::onGlobalRemove(uint32_t name) {
             break;
         }
     }
+}
+
+void WaylandDisplay::onOutputMode(wl_output* output, int width, int height) {
+    outputs.setSize(output, width, height);
+    scaleChanged = true;
 }
 
 void WaylandDisplay::onOutputScale(wl_output* output, int scale) {

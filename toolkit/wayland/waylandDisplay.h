@@ -54,6 +54,7 @@ class WaylandDisplay {
     // Listener entry points; not for other callers.
     void onGlobal(wl_registry* registry, uint32_t name, const char* interface, uint32_t version);
     void onGlobalRemove(uint32_t name);
+    void onOutputMode(wl_output* output, int width, int height);
     void onOutputScale(wl_output* output, int scale);
 
     wl_display* const display;
@@ -66,7 +67,7 @@ class WaylandDisplay {
     wp_viewporter* viewporter = nullptr;
     WaylandOutputs outputs;
     WaylandSeatContext seatContext;
-    // An output came, went or changed its scale since the window last looked.
+    // An output came, went or changed its scale or size since the window last looked.
     bool scaleChanged = false;
 
   private:

@@ -44,3 +44,21 @@ int WaylandOutputs::scale() {
         last = largest;
     return last;
 }
+
+void WaylandOutputs::setSize(const void* output, int width, int height) {
+    if (Output* o = find(output)) {
+        o->width = width;
+        o->height = height;
+    }
+}
+
+std::pair<int, int> WaylandOutputs::size() const {
+    const bool onAny = std::any_of(outputs.begin(), outputs.end(),
+                                   [](const Output& o) { return o.entered && o.width > 0; });
+    std::pair<int, int> smallest{0, 0};
+    for (const Output& o : outputs)
+        if ((o.entered || !onAny) && o.width > 0 && o.height > 0 &&
+            (smallest.first == 0 || o.width * o.height < smallest.first * smallest.second))
+            smallest = {o.width, o.height};
+    return smallest;
+}

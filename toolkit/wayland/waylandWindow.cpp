@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <libdecor.h>
 #include <wayland-client.h>
 
@@ -14,6 +15,7 @@
 #include "rasteriserThreads.h"
 #include "viewporter-client.h"
 #include "window.h"
+#include "windowScale.h"
 #include "xdg-decoration-unstable-v1-client.h"
 #include "xdg-shell-client.h"
 
@@ -250,12 +252,13 @@ void ofAppWaylandWindow::openGL() {
 // compositor said since. The buffer follows at the next frame: its new size is taken when
 // drawing starts, its scale committed with it.
 void ofAppWaylandWindow::applyGeometry() {
+    const int w = std::max(wantedWidth, 1);
+    const int h = std::max(wantedHeight, 1);
+    const bool resized = w != width || h != height;
     bool rescaled = false;
-    if (display->scaleChanged || pixelScale == 0) {
+    if (display->scaleChanged || pixelScale == 0 || resized) {
         display->scaleChanged = false;
-        bufferScale = display->outputs.scale();
-        const float scale = viewport && preferredScale120 ? preferredScale120 / 120.f
-                                                          : static_cast<float>(bufferScale);
+        const float scale = scaleFor(w, h);
         if (scale != pixelScale) {
             pixelScale = scale;
             gl.setPixelScale(pixelScale);
@@ -263,9 +266,6 @@ void ofAppWaylandWindow::applyGeometry() {
             rescaled = true;
         }
     }
-    const int w = std::max(wantedWidth, 1);
-    const int h = std::max(wantedHeight, 1);
-    const bool resized = w != width || h != height;
     if (!resized && !rescaled)
         return;
     width = w;
@@ -293,6 +293,24 @@ void ofAppWaylandWindow::applyGeometry() {
         libdecor_state_free(state);
     }
     ofNotifyWindowResized(width, height);
+}
+
+// The outputs' scale, or the compositor's preferred one where it offers fractional scales, kept
+// to the rule every platform keeps: fitted to the smallest output the window is on. Without a
+// viewport the buffer's scale must be a whole number, so a fitted one is taken down to one.
+float ofAppWaylandWindow::scaleFor(int w, int h) {
+    const bool fractional = viewport && preferredScale120;
+    const int outputScale = display->outputs.scale();
+    char source[64];
+    if (fractional)
+        std::snprintf(source, sizeof source, "preferred scale %u/120", preferredScale120);
+    else
+        std::snprintf(source, sizeof source, "wl_output.scale %d", outputScale);
+    const auto [outputWidth, outputHeight] = display->outputs.size();
+    const double scale = ofWindowScale(fractional ? preferredScale120 / 120.0 : outputScale, source,
+                                       w, h, outputWidth, outputHeight);
+    bufferScale = std::max(1, static_cast<int>(std::floor(scale)));
+    return viewport ? static_cast<float>(scale) : static_cast<float>(bufferScale);
 }
 
 void ofAppWaylandWindow::pollEvents() {

@@ -30,6 +30,8 @@ class ofAppWaylandWindow : public ofAppBaseWindow {
     ofAppWaylandWindow& operator=(const ofAppWaylandWindow&) = delete;
 
     void setupOpenGL(int width, int height, int screenMode) override;
+    // Shown by the compositor with its first buffer, which the first frame after setup commits.
+    void showWindow() override {}
     void pollEvents() override;
     void waitEvents(clock::time_point deadline) override;
     void swapBuffers() override;
@@ -53,6 +55,7 @@ class ofAppWaylandWindow : public ofAppBaseWindow {
     void openToplevel(bool fullScreen);
     void openGL();
     void applyGeometry();
+    float scaleFor(int width, int height);
 
     std::unique_ptr<WaylandDisplay> display;
     wl_surface* surface = nullptr;

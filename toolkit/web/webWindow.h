@@ -10,6 +10,7 @@
 class ofAppWebWindow : public ofAppBaseWindow {
   public:
     void setupOpenGL(int width, int height, int screenMode) override;
+    void showWindow() override {} // the canvas is the page's, shown with it
     // The browser delivers events between animation frames, never inside one.
     void pollEvents() override {}
     void waitEvents(clock::time_point) override {}

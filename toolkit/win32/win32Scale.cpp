@@ -15,8 +15,7 @@ Win32Size win32UnitsOf(Win32Size pixels, float scale) {
 }
 
 // In pixels the way the renderer's view covers them, so that the view fills the client area.
-Win32Size win32WindowSize(Win32Size units, unsigned dpi, Win32Size frame) {
-    const float scale = win32ScaleOf(dpi);
+Win32Size win32WindowSize(Win32Size units, float scale, Win32Size frame) {
     return {ofScaledPixels(units.width, scale) + frame.width,
             ofScaledPixels(units.height, scale) + frame.height};
 }

@@ -23,10 +23,10 @@ float win32ScaleOf(unsigned dpi);
 // 200.8 units).
 Win32Size win32UnitsOf(Win32Size pixels, float scale);
 
-// The window's outer size, for a client area of so many units at a DPI where the window's
+// The window's outer size, for a client area of so many units at a scale where the window's
 // frame adds `frame` device pixels: what WM_GETDPISCALEDSIZE asks for, and what a size the app
 // asks for is given.
-Win32Size win32WindowSize(Win32Size units, unsigned dpi, Win32Size frame);
+Win32Size win32WindowSize(Win32Size units, float scale, Win32Size frame);
 
 // What a window becomes when its DPI changes and Windows suggests an outer size for it
 // (WM_DPICHANGED): the scale, and the client area in units once the frame at that DPI is taken

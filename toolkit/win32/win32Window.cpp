@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <windowsx.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -14,6 +15,7 @@
 #include "win32Time.h"
 #include "win32Wgl.h"
 #include "window.h"
+#include "windowScale.h"
 
 // The key and button tables are kept in plain numbers; these are the SDK's.
 static_assert(win32::vkClear == VK_CLEAR && win32::vkShift == VK_SHIFT &&
@@ -74,8 +76,19 @@ void ofAppWin32Window::setupOpenGL(int w, int h, int screenMode) {
     windowClass.style = CS_OWNDC; // the GL context keeps the same device context for good
     windowClass.lpfnWndProc = windowProcedure;
     windowClass.hInstance = module;
-    // The program's own icon, resource 1, as Explorer shows it; Windows' default without one.
-    windowClass.hIcon = LoadIconW(module, MAKEINTRESOURCEW(1));
+    // The program's own icon, resource 1, as Explorer shows it; Windows' default without one. At
+    // the system's icon size, but for a DPI beyond any scale: Wine hands a 3200-pixel icon to
+    // X in one request, which X refuses, and Wine ends the program.
+    const auto iconSide = [](int metric, int side) {
+        const int scaled = GetSystemMetrics(metric);
+        return scaled > 0 && scaled <= side * ofLargestScale ? scaled : side;
+    };
+    windowClass.hIcon =
+        static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                      iconSide(SM_CXICON, 32), iconSide(SM_CYICON, 32), LR_SHARED));
+    windowClass.hIconSm = static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                                        iconSide(SM_CXSMICON, 16),
+                                                        iconSide(SM_CYSMICON, 16), LR_SHARED));
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     windowClass.lpszClassName = className;
     if (!RegisterClassExW(&windowClass))
@@ -94,11 +107,11 @@ void ofAppWin32Window::setupOpenGL(int w, int h, int screenMode) {
     // Sized once Windows has said at which DPI it shows the window, before it is ours to
     // handle: the app hears of no resize before its setup.
     dpi = win32DpiOf(created);
-    scale = win32ScaleOf(dpi);
+    scale = scaleAt(created, dpi, {w, h});
     gl.setPixelScale(scale);
     const Win32Size outer =
         fullScreen ? Win32Size{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}
-                   : win32WindowSize({w, h}, dpi, win32FrameAt(created, dpi));
+                   : win32WindowSize({w, h}, scale, win32FrameAt(created, dpi));
     SetWindowPos(created, nullptr, 0, 0, outer.width, outer.height,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     window = created;
@@ -107,20 +120,58 @@ void ofAppWin32Window::setupOpenGL(int w, int h, int screenMode) {
     win32MakeContext(dc);
 
     timer.open();
-    ShowWindow(window, SW_SHOW);
     RECT client;
     GetClientRect(window, &client);
     const Win32Size units = win32UnitsOf({client.right, client.bottom}, scale);
     ofStoreWindowSize(units.width, units.height);
+}
+
+// Created without WS_VISIBLE, so that nothing is shown before the size the app asks for.
+void ofAppWin32Window::showWindow() {
+    if (IsWindowVisible(window))
+        return;
+    ShowWindow(window, SW_SHOW);
     // Windows, though not Wine, follows a window that appears under a still cursor with a
     // WM_MOUSEMOVE there.
+    RECT client;
+    GetClientRect(window, &client);
     POINT cursor;
     if (GetCursorPos(&cursor) && ScreenToClient(window, &cursor) && PtInRect(&client, cursor))
         ofNotifyPointerEntered(ofUnitsOf(cursor.x, scale), ofUnitsOf(cursor.y, scale));
 }
 
+// The DPI's scale, kept to the rule every platform keeps: the whole window, frame and all, fits
+// the work area of the monitor it is on; full screen keeps the monitor's pixels, which bound it.
+float ofAppWin32Window::scaleAt(HWND__* hwnd, unsigned atDpi, Win32Size units) const {
+    // 0 is a DPI Windows could not tell, not one it was set to.
+    const unsigned shown = atDpi ? atDpi : win32::defaultDpi;
+    char source[32];
+    std::snprintf(source, sizeof source, "%u DPI", shown);
+    Win32Size work{0, 0};
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (!fullScreen &&
+        GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &monitor)) {
+        const Win32Size frame = win32FrameAt(hwnd, shown);
+        work = {monitor.rcWork.right - monitor.rcWork.left - frame.width,
+                monitor.rcWork.bottom - monitor.rcWork.top - frame.height};
+    }
+    return static_cast<float>(ofWindowScale(win32ScaleOf(shown), source, units.width, units.height,
+                                            work.width, work.height));
+}
+
 bool ofAppWin32Window::handle(HWND__* hwnd, unsigned message, std::uintptr_t wParam,
                               std::intptr_t lParam) {
+    // Windows keeps a titled window wide enough for its title bar's buttons, drawn at the
+    // window's DPI. Where the window draws at a lower scale than its DPI's, that would be wider
+    // than the size the app asked for: only the frame is kept. Asked as setup sizes the window.
+    if (message == WM_GETMINMAXINFO && !fullScreen && scale < win32ScaleOf(dpi)) {
+        const Win32Size frame = win32FrameAt(hwnd, dpi);
+        POINT& least = reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize;
+        least.x = std::min<LONG>(least.x, frame.width + 1);
+        least.y = std::min<LONG>(least.y, frame.height + 1);
+        return true;
+    }
     // Messages sent while CreateWindowExW runs come before the window is ours to handle.
     if (hwnd != window)
         return false;
@@ -182,8 +233,9 @@ bool ofAppWin32Window::handle(HWND__* hwnd, unsigned message, std::uintptr_t wPa
         if (fullScreen)
             return false;
         const auto newDpi = static_cast<unsigned>(wParam);
+        const Win32Size units{ofGetWidth(), ofGetHeight()};
         const Win32Size outer =
-            win32WindowSize({ofGetWidth(), ofGetHeight()}, newDpi, win32FrameAt(window, newDpi));
+            win32WindowSize(units, scaleAt(window, newDpi, units), win32FrameAt(window, newDpi));
         SIZE& size = *reinterpret_cast<SIZE*>(lParam);
         size.cx = outer.width;
         size.cy = outer.height;
@@ -219,7 +271,19 @@ void ofAppWin32Window::dpiChanged(unsigned newDpi, Win32Size suggested, int x, i
         y = monitor.rcMonitor.top;
         suggested = {monitor.rcMonitor.right - x, monitor.rcMonitor.bottom - y};
     }
-    const Win32Rescale rescale = win32Rescaled(suggested, newDpi, win32FrameAt(window, newDpi));
+    const Win32Size frame = win32FrameAt(window, newDpi);
+    Win32Rescale rescale = win32Rescaled(suggested, newDpi, frame);
+    // Where the rule takes another scale than the DPI's, the window keeps its size in units at
+    // that scale, in place of the rect Windows suggests for the DPI's.
+    const float kept = scaleAt(window, newDpi, rescale.units);
+    if (kept != rescale.scale) {
+        rescale = {kept, fullScreen ? win32UnitsOf({suggested.width - frame.width,
+                                                    suggested.height - frame.height},
+                                                   kept)
+                                    : Win32Size{ofGetWidth(), ofGetHeight()}};
+        if (!fullScreen)
+            suggested = win32WindowSize(rescale.units, kept, frame);
+    }
     dpi = newDpi;
     scale = rescale.scale;
     gl.setPixelScale(scale);
@@ -318,7 +382,12 @@ void ofAppWin32Window::swapBuffers() {
 }
 
 void ofAppWin32Window::setWindowShape(int w, int h) {
-    const Win32Size outer = win32WindowSize({w, h}, dpi, win32FrameAt(window, dpi));
+    const float next = scaleAt(window, dpi, {w, h});
+    if (next != scale) {
+        scale = next;
+        gl.setPixelScale(scale);
+    }
+    const Win32Size outer = win32WindowSize({w, h}, scale, win32FrameAt(window, dpi));
     SetWindowPos(window, nullptr, 0, 0, outer.width, outer.height,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     ofStoreWindowSize(w, h);

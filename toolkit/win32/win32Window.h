@@ -16,6 +16,7 @@ struct HDC__;
 class ofAppWin32Window : public ofAppBaseWindow {
   public:
     void setupOpenGL(int width, int height, int screenMode) override;
+    void showWindow() override;
     void pollEvents() override;
     void waitEvents(clock::time_point deadline) override;
     void swapBuffers() override;
@@ -32,6 +33,7 @@ class ofAppWin32Window : public ofAppBaseWindow {
     void key(std::uintptr_t wParam, std::intptr_t lParam, bool down);
     void resized(Win32Size units);
     void dpiChanged(unsigned newDpi, Win32Size suggested, int x, int y);
+    float scaleAt(HWND__* hwnd, unsigned dpi, Win32Size units) const;
 
     ofGLRenderer gl;
     HWND__* window = nullptr;

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <poll.h>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "fault.h"
 #include "input.h"
@@ -20,6 +22,8 @@
 #include "process.h"
 #include "rasteriserThreads.h"
 #include "window.h"
+#include "windowScale.h"
+#include "x11/mapHold.h"
 #include "x11/xResources.h"
 
 namespace {
@@ -100,6 +104,35 @@ std::string resourcesOf(Display* connection, Atom property) {
     return resources;
 }
 
+// The work area of the first screen, where the desktop says it (_NET_WORKAREA, for the current
+// desktop), else the whole screen.
+std::pair<int, int> workAreaOf(Display* connection) {
+    const Window root = RootWindow(connection, 0);
+    const auto cardinals = [&](const char* name, std::vector<long>& values) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        values.clear();
+        if (XGetWindowProperty(connection, root, XInternAtom(connection, name, False), 0, 1024,
+                               False, XA_CARDINAL, &type, &format, &count, &after,
+                               &data) == Success &&
+            data && format == 32)
+            values.assign(reinterpret_cast<const long*>(data),
+                          reinterpret_cast<const long*>(data) + count);
+        if (data)
+            XFree(data);
+    };
+    std::vector<long> desktop, areas;
+    cardinals("_NET_CURRENT_DESKTOP", desktop);
+    cardinals("_NET_WORKAREA", areas);
+    const size_t at = 4 * static_cast<size_t>(desktop.empty() ? 0 : desktop[0]);
+    // A stale or odd property is no work area.
+    if (at + 4 <= areas.size() && areas[at + 2] > 0 && areas[at + 3] > 0)
+        return {static_cast<int>(areas[at + 2]), static_cast<int>(areas[at + 3])};
+    return {DisplayWidth(connection, 0), DisplayHeight(connection, 0)};
+}
+
 template <typename Proc> Proc glxProc(const char* name) {
     return reinterpret_cast<Proc>(glXGetProcAddress(reinterpret_cast<const GLubyte*>(name)));
 }
@@ -170,9 +203,9 @@ void ofAppX11Window::setupOpenGL(int w, int h, int screenMode) {
         ofFail("cannot open the X display named by DISPLAY (%s)", name);
     resourceManager = XInternAtom(watcher.get(), "RESOURCE_MANAGER", False);
     XSelectInput(watcher.get(), RootWindow(watcher.get(), 0), PropertyChangeMask);
-    scale = ofScaleOfXResources(resourcesOf(watcher.get(), resourceManager));
-    gl.setPixelScale(static_cast<float>(scale));
     fullScreen = screenMode != OF_WINDOW;
+    desktopScale = ofScaleOfXResources(resourcesOf(watcher.get(), resourceManager));
+    rescale(w, h);
     glutInitWindowSize(pixelsOf(w), pixelsOf(h));
 
     bool gameMode = false;
@@ -187,10 +220,14 @@ void ofAppX11Window::setupOpenGL(int w, int h, int screenMode) {
         // where it was created: created at the origin, it covers the screen exactly.
         if (screenMode != OF_WINDOW)
             glutInitWindowPosition(0, 0);
+        // Full screen is mapped as it is made, as before: freeglut asks the window manager for
+        // it in a way that only a mapped window takes.
+        const X11MapHold hold(screenMode == OF_WINDOW);
         glutCreateWindow("");
         if (screenMode != OF_WINDOW)
             glutFullScreen();
     }
+    shown = screenMode != OF_WINDOW;
 
     display = glXGetCurrentDisplay();
     if (!display)
@@ -214,6 +251,36 @@ void ofAppX11Window::setupOpenGL(int w, int h, int screenMode) {
     glutCloseFunc(onClose);
 }
 
+// The window's size in pixels and in its WM_NORMAL_HINTS as the app asked for it, before the
+// window manager first sees it: freeglut would only resize it once the loop has begun.
+void ofAppX11Window::showWindow() {
+    if (shown)
+        return;
+    shown = true;
+    const int w = pixelsOf(ofGetWidth());
+    const int h = pixelsOf(ofGetHeight());
+    XResizeWindow(display, window, static_cast<unsigned>(w), static_cast<unsigned>(h));
+    if (XSizeHints* hints = XAllocSizeHints()) {
+        long supplied = 0;
+        XGetWMNormalHints(display, window, hints, &supplied);
+        hints->flags |= PSize;
+        hints->width = w;
+        hints->height = h;
+        XSetWMNormalHints(display, window, hints);
+        XFree(hints);
+    }
+    x11MapWindow(display, window);
+    XFlush(display);
+}
+
+// The desktop's scale, bounded by the rule every platform keeps; a full-screen window keeps the
+// screen's pixels, which bound it already.
+void ofAppX11Window::rescale(int w, int h) {
+    const auto [workWidth, workHeight] = fullScreen ? std::pair(0, 0) : workAreaOf(watcher.get());
+    scale = ofWindowScale(desktopScale.scale, desktopScale.source, w, h, workWidth, workHeight);
+    gl.setPixelScale(static_cast<float>(scale));
+}
+
 void ofAppX11Window::pollEvents() {
     // Another client may destroy the window; freeglut ignores the DestroyNotify. Mesa asks for
     // the window's size as each frame begins and, refused, draws into a buffer of whatever size
@@ -228,7 +295,8 @@ void ofAppX11Window::pollEvents() {
         if (ofFaulted())
             return;
     }
-    // Before the events, so that this turn's input is translated at the scale the window is drawn at.
+    // Before the events, so that this turn's input is translated at the scale the window is drawn
+    // at.
     followScale();
     glutMainLoopEvent();
 }
@@ -255,11 +323,11 @@ void ofAppX11Window::followScale() {
     }
     if (!changed)
         return;
-    const double next = ofScaleOfXResources(resourcesOf(watcher.get(), resourceManager));
-    if (next == scale)
+    desktopScale = ofScaleOfXResources(resourcesOf(watcher.get(), resourceManager));
+    const double previous = scale;
+    rescale(ofGetWidth(), ofGetHeight());
+    if (scale == previous)
         return;
-    scale = next;
-    gl.setPixelScale(static_cast<float>(scale));
     if (fullScreen)
         ofNotifyWindowResized(unitsCovering(glutGet(GLUT_WINDOW_WIDTH)),
                               unitsCovering(glutGet(GLUT_WINDOW_HEIGHT)));
@@ -272,6 +340,7 @@ void ofAppX11Window::swapBuffers() {
 }
 
 void ofAppX11Window::setWindowShape(int w, int h) {
+    rescale(w, h);
     glutReshapeWindow(pixelsOf(w), pixelsOf(h));
     // Frames drawn before the server confirms the size already get the new view; a window
     // manager that picks another size is heard from through the reshape callback.

@@ -4,6 +4,7 @@
 
 #include "baseWindow.h"
 #include "glRenderer.h"
+#include "x11/xResources.h"
 
 struct _XDisplay;
 
@@ -12,6 +13,7 @@ struct _XDisplay;
 class ofAppX11Window : public ofAppBaseWindow {
   public:
     void setupOpenGL(int width, int height, int screenMode) override;
+    void showWindow() override;
     void pollEvents() override;
     void waitEvents(clock::time_point deadline) override;
     void swapBuffers() override;
@@ -21,6 +23,7 @@ class ofAppX11Window : public ofAppBaseWindow {
 
   private:
     void followScale();
+    void rescale(int width, int height);
 
     struct Closer {
         void operator()(_XDisplay* connection) const;
@@ -32,5 +35,7 @@ class ofAppX11Window : public ofAppBaseWindow {
     // A connection of the window's own that hears of the desktop's scale changing.
     std::unique_ptr<_XDisplay, Closer> watcher;
     unsigned long resourceManager = 0; // the atom of the root's resources
+    XDesktopScale desktopScale;        // as the desktop gives it, before the rule is kept
     bool fullScreen = false;
+    bool shown = false;
 };

@@ -15,8 +15,8 @@ std::string_view trimmed(std::string_view text) {
 
 } // namespace
 
-double ofScaleOfXResources(std::string_view resources) {
-    double scale = 1;
+XDesktopScale ofScaleOfXResources(std::string_view resources) {
+    XDesktopScale scale;
     while (!resources.empty()) {
         const size_t end = resources.find('\n');
         const std::string_view line = resources.substr(0, end);
@@ -28,8 +28,8 @@ double ofScaleOfXResources(std::string_view resources) {
         const std::string value(trimmed(line.substr(colon + 1)));
         char* rest = nullptr;
         const double dpi = std::strtod(value.c_str(), &rest);
-        const bool number = !value.empty() && *rest == '\0' && std::isfinite(dpi) && dpi > 0;
-        scale = number ? dpi / 96 : 1;
+        const bool number = !value.empty() && *rest == '\0';
+        scale = {number ? dpi / 96 : std::nan(""), "Xft.dpi " + value};
     }
     return scale;
 }
