@@ -48,8 +48,9 @@ test+=(kwin-wayland kwin-style-breeze breeze-icon-theme)
 # The X window managers of the desktops people have, on the Xvfb: openbox, Xfce's xfwm4 (its
 # settings daemon, xfconfd, comes with it), mutter and Plasma's kwin_x11.
 test+=(openbox xfwm4 kwin-x11)
-# labwc, Raspberry Pi OS's desktop, headless as sway is: only releases from Debian 13 on have
-# it, so it is installed where the release has it.
+# labwc, Raspberry Pi OS's desktop, headless as sway is, its output sized by wlr-randr: only
+# releases from Debian 13 on have labwc, so it is installed where the release has it.
+test+=(wlr-randr)
 testWhereThere=(labwc)
 sanitize=(clang libclang-rt-dev llvm)
 bench=(gnuplot-nox)

@@ -81,7 +81,9 @@ struct WindowInfo {
 // A headless compositor on a socket of its own.
 class Compositor {
   public:
-    enum class Kind { sway, weston };
+    // labwc: Raspberry Pi OS's desktop, a wlroots compositor that draws title bars as sway
+    // does, on a headless output too, and has no IPC.
+    enum class Kind { sway, weston, labwc };
     explicit Compositor(Kind kind = Kind::sway);
     ~Compositor();
     Compositor(const Compositor&) = delete;
@@ -103,10 +105,13 @@ class Compositor {
     // sway's windows, and the one of a client process.
     std::vector<WindowInfo> windows();
     std::optional<WindowInfo> windowOf(pid_t pid);
-    // The output's pixels in the logical rectangle given, in device pixels (sway only).
+    // The output's pixels in the logical rectangle given, in device pixels (sway and labwc).
     Image grab(int x, int y, int width, int height);
     // The whole output (weston only: its screenshooter, which needs --debug).
     Image screenshot();
+
+    // sway and labwc: the headless output's size in device pixels, through wlr-randr.
+    void setOutputMode(int width, int height);
 
     // Ends the compositor under its clients.
     void kill(int signal);
