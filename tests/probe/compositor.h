@@ -1,7 +1,7 @@
 #pragma once
 
 // Runs the real program in a private headless Wayland compositor: sway (or weston, which has
-// no server-side decorations), real input through wayvnc's virtual pointer and keyboard, spoken
+// no server-side decorations, or labwc, Raspberry Pi OS's desktop), real input through wayvnc's virtual pointer and keyboard, spoken
 // to over RFB, pixels read back with grim, the window's place from sway's IPC, and frames
 // counted from libwayland's own log of the program's requests.
 
