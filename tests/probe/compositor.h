@@ -1,9 +1,9 @@
 #pragma once
 
 // Runs the real program in a private headless Wayland compositor: sway (or weston, which has
-// no server-side decorations, or labwc, Raspberry Pi OS's desktop), real input through wayvnc's virtual pointer and keyboard, spoken
-// to over RFB, pixels read back with grim, the window's place from sway's IPC, and frames
-// counted from libwayland's own log of the program's requests.
+// no server-side decorations, or labwc, Raspberry Pi OS's desktop), real input through wayvnc's
+// virtual pointer and keyboard, spoken to over RFB, pixels read back with grim, the window's place
+// from sway's IPC, and frames counted from libwayland's own log of the program's requests.
 
 #include <cstdint>
 #include <map>
