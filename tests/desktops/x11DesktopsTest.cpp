@@ -74,7 +74,13 @@ TEST_P(X11Desktops, ShowTheWindowAt200x200AndItTakesInput) {
     // In a corner, out of the window's way until the press.
     server.movePointerTo(screen.width - 1, screen.height - 1);
     Process program(SPRINGCHAIN_EXECUTABLE, {}, server.clientEnvironment());
-    ProgramWindow window(server, program);
+    std::optional<ProgramWindow> found;
+    try {
+        found.emplace(server, program);
+    } catch (const std::runtime_error& e) {
+        FAIL() << e.what() << "; " << WindowManager::name(kind) << ": " << manager.log();
+    }
+    ProgramWindow& window = *found;
 
     // Drawing grey, and at the size the window manager leaves it at, which it may change after
     // the program's request. The chain hangs from the top left corner at first: the bottom

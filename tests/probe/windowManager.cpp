@@ -71,6 +71,38 @@ bool manages(Display* display) {
     return check != 0 && supportingCheck(display, check) == check && rootRedirected(display);
 }
 
+bool hasWmState(Display* display, Window window) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(display, window, XInternAtom(display, "WM_STATE", False), 0, 0, False,
+                       AnyPropertyType, &type, &format, &count, &after, &data);
+    if (data)
+        XFree(data);
+    return type != None;
+}
+
+// Whether it takes a window of ours in hand (ICCCM's WM_STATE on it) before the timeout. openbox
+// holds the redirect and its check window a moment before it handles a map, and a map it meets
+// in that moment it never handles: the window is mapped again until it is taken, as a session
+// starts its programs only once the window manager is ready.
+bool takesWindows(Display* display, Clock::duration timeout) {
+    const Window probe =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 10, 10, 0, 0, 0);
+    const auto deadline = Clock::now() + timeout;
+    bool taken = false;
+    while (!taken && Clock::now() < deadline) {
+        XUnmapWindow(display, probe);
+        XMapWindow(display, probe);
+        XSync(display, False);
+        taken = pollUntil([&] { return hasWmState(display, probe); }, 200ms);
+    }
+    XDestroyWindow(display, probe);
+    XSync(display, False);
+    return taken;
+}
+
 } // namespace
 
 std::string WindowManager::name(Kind kind) {
@@ -118,7 +150,7 @@ WindowManager::WindowManager(XServer& server, Kind kind, Clock::duration timeout
             return pid_ && manages(server_.display());
         },
         timeout);
-    if (!ready)
+    if (!ready || !takesWindows(server_.display(), timeout))
         fail(name(kind_) + " did not come to manage the screen: " + log());
 }
 

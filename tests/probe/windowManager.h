@@ -23,8 +23,8 @@ class WindowManager {
     static bool installed(Kind kind);
 
     // Starts it on that server and waits until it manages the screen: its
-    // _NET_SUPPORTING_WM_CHECK window is there and it holds the root's SubstructureRedirect.
-    // Throws if it does not within the timeout.
+    // _NET_SUPPORTING_WM_CHECK window is there, it holds the root's SubstructureRedirect, and
+    // it has taken a window of the test's in hand. Throws if it does not within the timeout.
     WindowManager(XServer& server, Kind kind, Clock::duration timeout = 30s);
     ~WindowManager();
     WindowManager(const WindowManager&) = delete;
