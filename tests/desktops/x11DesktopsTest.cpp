@@ -63,7 +63,7 @@ std::vector<std::string> netWmState(Display* display, Window window) {
 
 class X11Desktops : public ::testing::TestWithParam<Case> {};
 
-TEST_P(X11Desktops, ShowTheWindowAt200x200AndItTakesInput) {
+TEST_P(X11Desktops, ShowsTheWindowAt200x200AndItTakesInput) {
     const auto [kind, screen] = GetParam();
     if (!WindowManager::installed(kind))
         GTEST_SKIP() << WindowManager::name(kind) << " is not installed "
