@@ -5,7 +5,8 @@
 #            compositor leaves that to the program)
 #   test   - also build and run the tests and benchmarks (GoogleTest, Google Benchmark, a
 #            virtual X server and headless Wayland compositors, GNOME's and KDE Plasma's among
-#            them, input and pixel tools, and the Debian package's checkers)
+#            them, the X window managers of desktops, input and pixel tools, and the Debian
+#            package's checkers)
 #   sanitize - Clang with its sanitizer runtimes, which clang alone does not bring, and
 #            llvm-symbolizer (llvm), which the leak check needs to match its suppressions
 #            without a warning on stderr
@@ -41,8 +42,16 @@ test+=(dpkg-dev file lintian desktop-file-utils appstream)
 test+=(sway wayvnc grim weston imagemagick)
 # GNOME's compositor, nested in an Xvfb, on a session bus of its own (dbus-run-session).
 test+=(mutter dbus-daemon)
-# KDE Plasma's compositor, nested in an Xvfb the same way, with the Breeze title bar it draws.
-test+=(kwin-wayland kwin-style-breeze)
+# KDE Plasma's compositor, nested in an Xvfb the same way, with the Breeze title bar it draws
+# and the icon theme every Plasma desktop has, which puts the window's icon in that title bar.
+test+=(kwin-wayland kwin-style-breeze breeze-icon-theme)
+# The X window managers of the desktops people have, on the Xvfb: openbox, Xfce's xfwm4 (its
+# settings daemon, xfconfd, comes with it), mutter and Plasma's kwin_x11.
+test+=(openbox xfwm4 kwin-x11)
+# labwc, Raspberry Pi OS's desktop, headless as sway is, its output sized by wlr-randr: only
+# releases from Debian 13 on have labwc, so it is installed where the release has it.
+test+=(wlr-randr)
+testWhereThere=(labwc)
 sanitize=(clang libclang-rt-dev llvm)
 bench=(gnuplot-nox)
 # 64-bit only: no wine32, no i386.
@@ -66,10 +75,12 @@ for lib in freeglut3-dev libgl-dev libglx-dev libx11-dev libgl1-mesa-dri libwayl
 done
 
 wanted=()
+# Packages that some releases lack: wanted where apt knows them.
+whereThere=()
 for purpose in "$@"; do
     case "$purpose" in
     build) wanted+=("${build[@]}") ;;
-    test) wanted+=("${test[@]}") ;;
+    test) wanted+=("${test[@]}"); whereThere+=("${testWhereThere[@]}") ;;
     sanitize) wanted+=("${sanitize[@]}") ;;
     bench) wanted+=("${bench[@]}") ;;
     windows) wanted+=("${windows[@]}") ;;
@@ -105,6 +116,10 @@ register_qemu() {
 }
 arm64_ready() { [[ " $* " != *" arm64 "* ]] || register_qemu; }
 
+known() { apt-cache show "$1" >/dev/null 2>&1; }
+for package in "${whereThere[@]}"; do
+    if known "$package"; then wanted+=("$package"); fi
+done
 missing=()
 for package in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
@@ -122,5 +137,9 @@ if [[ " ${missing[*]}" == *:arm64* ]] && ! dpkg --print-foreign-architectures | 
     "${sudo[@]}" dpkg --add-architecture arm64
 fi
 "${sudo[@]}" apt-get update -qq
+# A machine whose package lists were missing or old learns of them only now.
+for package in "${whereThere[@]}"; do
+    if [[ " ${wanted[*]} " != *" $package "* ]] && known "$package"; then missing+=("$package"); fi
+done
 DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 arm64_ready "$@"

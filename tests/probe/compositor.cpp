@@ -233,6 +233,15 @@ void writeInvisibleCursors(const std::string& themes) {
         std::ofstream(folder + "/" + name, std::ios::binary) << data;
 }
 
+// dbus-run-session's bus would outlive a test binary that is killed: it and what runs on it are
+// tied to dbus-run-session as dbus-run-session is to the test.
+std::string tiedDbusDaemon(const std::string& folder) {
+    const std::string daemon = folder + "/dbus-daemon";
+    std::ofstream(daemon) << "#!/bin/sh\nexec setpriv --pdeathsig KILL dbus-daemon \"$@\"\n";
+    chmod(daemon.c_str(), 0755);
+    return daemon;
+}
+
 const Json& Json::operator[](const std::string& name) const {
     static const Json null;
     const auto found = members.find(name);
@@ -303,6 +312,16 @@ Compositor::Compositor(Kind kind) : kind_(kind) {
                                         {"WLR_BACKENDS=headless", "WLR_LIBINPUT_NO_DEVICES=1",
                                          "WLR_RENDERER=pixman"}),
                         std::vector<std::string>{}, std::vector<std::string>{}, unset);
+    } else if (kind_ == Kind::labwc) {
+        // Its built-in settings alone, from a folder of its own that has none: server-side
+        // title bars for a client that asks for them, as Raspberry Pi OS's has.
+        const std::string config = sandbox_.folder() + "/labwc";
+        fs::create_directory(config);
+        chmod(config.c_str(), 0755);
+        server_.emplace(sandbox_.asUser({"labwc", "--config-dir", config},
+                                        {"WLR_BACKENDS=headless", "WLR_LIBINPUT_NO_DEVICES=1",
+                                         "WLR_RENDERER=pixman"}),
+                        std::vector<std::string>{}, std::vector<std::string>{}, unset);
     } else {
         // The socket is in the runtime folder of its own. Its GL renderer (llvmpipe here), as
         // the pixman one's screenshots take the unused byte of a client's XRGB pixels for
@@ -320,6 +339,10 @@ Compositor::Compositor(Kind kind) : kind_(kind) {
             return !entries(sandbox_.runtimeDir(), socket_).empty();
         const auto sockets = entries(sandbox_.runtimeDir(), "wayland-");
         const auto ipc = entries(sandbox_.runtimeDir(), "sway-ipc.");
+        if (kind_ == Kind::labwc && !sockets.empty())
+            socket_ = sockets.front();
+        if (kind_ == Kind::labwc)
+            return !socket_.empty();
         if (sockets.empty() || ipc.empty())
             return false;
         socket_ = sockets.front();
@@ -405,6 +428,27 @@ Image Compositor::screenshot() {
     if (files.size() != 1)
         fail("weston-screenshooter left " + std::to_string(files.size()) + " files");
     return parsePpm(run({{"convert", folder + "/" + files.front(), "ppm:-"}, {}}));
+}
+
+void Compositor::setOutputMode(int width, int height) {
+    const std::string mode = std::to_string(width) + "x" + std::to_string(height);
+    const Launcher randr = sandbox_.asUser(
+        {"wlr-randr", "--output", "HEADLESS-1", "--custom-mode", mode}, clientEnvironment());
+    // The output is there a moment after the socket.
+    std::string error;
+    if (!pollUntil(
+            [&] {
+                try {
+                    run(randr);
+                    return run(sandbox_.asUser({"wlr-randr"}, clientEnvironment())).find(mode) !=
+                           std::string::npos;
+                } catch (const std::runtime_error& e) {
+                    error = e.what();
+                    return false;
+                }
+            },
+            defaultTimeout))
+        fail("the output did not take " + mode + ": " + error + "; " + log());
 }
 
 void Compositor::kill(int signal) {

@@ -1,9 +1,9 @@
 #pragma once
 
 // Runs the real program in a private headless Wayland compositor: sway (or weston, which has
-// no server-side decorations), real input through wayvnc's virtual pointer and keyboard, spoken
-// to over RFB, pixels read back with grim, the window's place from sway's IPC, and frames
-// counted from libwayland's own log of the program's requests.
+// no server-side decorations, or labwc, Raspberry Pi OS's desktop), real input through wayvnc's
+// virtual pointer and keyboard, spoken to over RFB, pixels read back with grim, the window's place
+// from sway's IPC, and frames counted from libwayland's own log of the program's requests.
 
 #include <cstdint>
 #include <map>
@@ -81,7 +81,9 @@ struct WindowInfo {
 // A headless compositor on a socket of its own.
 class Compositor {
   public:
-    enum class Kind { sway, weston };
+    // labwc: Raspberry Pi OS's desktop, a wlroots compositor that draws title bars as sway
+    // does, on a headless output too, and has no IPC.
+    enum class Kind { sway, weston, labwc };
     explicit Compositor(Kind kind = Kind::sway);
     ~Compositor();
     Compositor(const Compositor&) = delete;
@@ -103,10 +105,13 @@ class Compositor {
     // sway's windows, and the one of a client process.
     std::vector<WindowInfo> windows();
     std::optional<WindowInfo> windowOf(pid_t pid);
-    // The output's pixels in the logical rectangle given, in device pixels (sway only).
+    // The output's pixels in the logical rectangle given, in device pixels (sway and labwc).
     Image grab(int x, int y, int width, int height);
     // The whole output (weston only: its screenshooter, which needs --debug).
     Image screenshot();
+
+    // sway and labwc: the headless output's size in device pixels, through wlr-randr.
+    void setOutputMode(int width, int height);
 
     // Ends the compositor under its clients.
     void kill(int signal);
@@ -152,6 +157,10 @@ class VncInput {
 // transparent: compositors that draw the pointer into their output would show the program's
 // arrow in pictures of it.
 void writeInvisibleCursors(const std::string& themes);
+
+// A dbus-daemon for dbus-run-session's --dbus-daemon, written into that folder, that ends with
+// the session rather than outliving a test binary that is killed.
+std::string tiedDbusDaemon(const std::string& folder);
 
 // A launcher whose standard error goes to a file: the program's WAYLAND_DEBUG log can be
 // large, and a pipe nobody reads at that moment would stall it.

@@ -43,7 +43,8 @@ TitleBar titleBar(const Image& image, const Box& content) {
     TitleBar bar;
     if (content.top < 1)
         return bar;
-    const int x = content.left + 4;
+    // Measured in the middle, clear of the icon at the left and the buttons at the right.
+    const int x = content.left + content.width() / 2;
     bar.colour = image.at(x, content.top - 1);
     bar.bottom = content.top - 1;
     bar.top = bar.bottom;

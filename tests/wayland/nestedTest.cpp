@@ -28,9 +28,18 @@ TEST_F(COMPOSITOR, TheTitleBarIsAboveTheContentWithItsThreeButtons) {
     for (int x = content.left; x <= content.right; ++x)
         alongBar += near(shot.at(x, bar.top + 2), bar.colour, 6);
     EXPECT_GE(alongBar, 190) << failure("no band above the content");
-    // Minimise, maximise and close, at the right.
-    ASSERT_EQ(bar.buttons.size(), 3u) << failure("not three buttons");
-    EXPECT_GT(bar.buttons.front().first, content.left + content.width() / 2);
+    // Minimise, maximise and close, at the right. At the left, KWin's menu button, which shows
+    // the window's icon where the desktop has an icon theme (Breeze on Plasma) and is blank
+    // where it has none.
+    const auto atLeft = std::count_if(bar.buttons.begin(), bar.buttons.end(), [&](const auto& b) {
+        return b.first < content.left + content.width() / 2;
+    });
+    EXPECT_EQ(bar.buttons.size() - static_cast<size_t>(atLeft), 3u)
+        << failure("not three buttons at the right");
+    EXPECT_LE(atLeft, 1) << failure("more than the menu button at the left");
+    if (atLeft == 1) {
+        EXPECT_LT(bar.buttons.front().first, content.left + 40) << failure("no menu button");
+    }
     // And the chain drawn in the content, coming to rest below its top-left corner.
     EXPECT_TRUE(settlesAt(0, 0));
     EXPECT_EQ(err(), "");
