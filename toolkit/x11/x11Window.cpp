@@ -20,6 +20,7 @@
 #include "process.h"
 #include "rasteriserThreads.h"
 #include "window.h"
+#include "x11/xErrors.h"
 #include "x11/xResources.h"
 
 namespace {
@@ -61,9 +62,10 @@ int ignoreError(Display*, XErrorEvent*) {
 // An X request the server refused, say because another client destroyed the window: said
 // in one line, instead of Xlib's report. Xlib may call this while it waits for a reply (a
 // swap's, say): it must not call back into the connection, so the loop ends the program once
-// the call that met the error has returned. Errors that follow from the first need no line.
+// the call that met the error has returned. Errors that follow from the first need no line, and
+// one about another client's window leaves the request as if it had found nothing.
 int onXError(Display* connection, XErrorEvent* event) {
-    if (ofFaulted())
+    if (ofFaulted() || ofXErrorIsOthers(connection, *event))
         return 0;
     char text[128];
     XGetErrorText(connection, event->error_code, text, sizeof text);
@@ -153,6 +155,7 @@ void ofAppX11Window::setupOpenGL(int w, int h, int screenMode) {
     // context is said the same way as any later one.
     XSetIOErrorHandler(onDisplayLost);
     XSetErrorHandler(onXError);
+    ofXForgetStaleWindowManager();
     // The program's own arguments are not GLUT's to interpret.
     char arg0[] = "springchain";
     char* argv[] = {arg0, nullptr};
@@ -197,6 +200,7 @@ void ofAppX11Window::setupOpenGL(int w, int h, int screenMode) {
         ofFail("no OpenGL context could be made current on the X display");
     window = glXGetCurrentDrawable();
     setClassHint(display, window);
+    ofXClaimResources(display, window);
     linuxSettleLoopThread();
 
     ofStoreWindowSize(unitsCovering(glutGet(GLUT_WINDOW_WIDTH)),
@@ -228,7 +232,8 @@ void ofAppX11Window::pollEvents() {
         if (ofFaulted())
             return;
     }
-    // Before the events, so that this turn's input is translated at the scale the window is drawn at.
+    // Before the events, so that this turn's input is translated at the scale the window is drawn
+    // at.
     followScale();
     glutMainLoopEvent();
 }
