@@ -21,6 +21,8 @@
 #include "rasteriserThreads.h"
 #include "window.h"
 #include "x11/xErrors.h"
+#include "x11/xPing.h"
+#include "x11/xProperties.h"
 #include "x11/xResources.h"
 
 namespace {
@@ -201,6 +203,8 @@ void ofAppX11Window::setupOpenGL(int w, int h, int screenMode) {
     window = glXGetCurrentDrawable();
     setClassHint(display, window);
     ofXClaimResources(display, window);
+    ofSetXProperties(display, window);
+    ofTakeXPings(display, window);
     linuxSettleLoopThread();
 
     ofStoreWindowSize(unitsCovering(glutGet(GLUT_WINDOW_WIDTH)),
@@ -236,13 +240,14 @@ void ofAppX11Window::pollEvents() {
     // at.
     followScale();
     glutMainLoopEvent();
+    ofAnswerXPings(display);
 }
 
 void ofAppX11Window::waitEvents(clock::time_point deadline) {
     // Xlib may already hold events read while waiting for some reply; the socket would not
     // show them. The watcher's were all taken by this turn's pollEvents: any read since, while
     // it read the resources, are of changes that read saw.
-    if (XPending(display) > 0)
+    if (XPending(display) > 0 || ofXPingsPending())
         return;
     pollfd connections[] = {{ConnectionNumber(display), POLLIN, 0},
                             {ConnectionNumber(watcher.get()), POLLIN, 0}};
