@@ -74,8 +74,15 @@ void ofAppWin32Window::setupOpenGL(int w, int h, int screenMode) {
     windowClass.style = CS_OWNDC; // the GL context keeps the same device context for good
     windowClass.lpfnWndProc = windowProcedure;
     windowClass.hInstance = module;
-    // The program's own icon, resource 1, as Explorer shows it; Windows' default without one.
-    windowClass.hIcon = LoadIconW(module, MAKEINTRESOURCEW(1));
+    // The program's own icon, resource 1, as Explorer shows it, at the sizes the title bar, the
+    // task bar and Alt+Tab take from it; Windows' default without one.
+    const auto icon = [module](int width, int height) {
+        return static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                             GetSystemMetrics(width), GetSystemMetrics(height),
+                                             LR_DEFAULTCOLOR));
+    };
+    windowClass.hIcon = icon(SM_CXICON, SM_CYICON);
+    windowClass.hIconSm = icon(SM_CXSMICON, SM_CYSMICON);
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     windowClass.lpszClassName = className;
     if (!RegisterClassExW(&windowClass))
@@ -91,6 +98,9 @@ void ofAppWin32Window::setupOpenGL(int w, int h, int screenMode) {
         CreateWindowExW(0, className, L"", style, x, y, w, h, nullptr, nullptr, module, nullptr);
     if (!created)
         win32Fail("cannot create a window");
+    // Given to the window too, where WM_GETICON finds them: a class's icons are only a default.
+    SendMessageW(created, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(windowClass.hIcon));
+    SendMessageW(created, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(windowClass.hIconSm));
     // Sized once Windows has said at which DPI it shows the window, before it is ours to
     // handle: the app hears of no resize before its setup.
     dpi = win32DpiOf(created);
