@@ -35,8 +35,9 @@ build=(g++ make cmake pkg-config freeglut3-dev libgl-dev libglx-dev libx11-dev l
 test=(libgtest-dev libbenchmark-dev libxtst-dev libxdamage-dev xvfb xauth)
 # The package test makes the Debian package and checks it as apt, a desktop and lintian see it.
 test+=(dpkg-dev file lintian desktop-file-utils appstream)
-# xprop reads the X window's properties as a window manager's author would.
-test+=(x11-utils)
+# xprop reads the X window's properties as a window manager's author would; X window managers
+# as users have them (mutter --x11 comes with mutter), quit under the program and pinging it.
+test+=(x11-utils openbox xfwm4 kwin-x11)
 # sway with wayvnc's input and grim's pictures; weston for the decorations the program draws,
 # its screenshots converted by ImageMagick.
 test+=(sway wayvnc grim weston imagemagick)
