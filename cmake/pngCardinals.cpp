@@ -98,13 +98,13 @@ int main(int argc, char* argv[]) {
         appendPicture(argv[i], cardinals);
     std::ofstream out(argv[1]);
     out << "// Made at build time from the icon's PNGs by cmake/pngCardinals.cpp.\n"
-           "#include \"x11/xIcon.h\"\n\nconst uint32_t ofXIcon[] = {";
+           "#include \"linux/programIcon.h\"\n\nconst uint32_t ofProgramIcon[] = {";
     char word[24];
     for (size_t i = 0; i < cardinals.size(); ++i) {
         std::snprintf(word, sizeof word, "%s0x%08x,", i % 8 ? " " : "\n    ",
                       static_cast<unsigned>(cardinals[i]));
         out << word;
     }
-    out << "\n};\nconst size_t ofXIconSize = " << cardinals.size() << ";\n";
+    out << "\n};\nconst size_t ofProgramIconSize = " << cardinals.size() << ";\n";
     return out ? 0 : 1;
 }

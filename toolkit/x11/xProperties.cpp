@@ -6,7 +6,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "x11/xIcon.h"
+#include "linux/programIcon.h"
 
 namespace {
 
@@ -64,5 +64,5 @@ void ofSetXProperties(Display* connection, Window window) {
                     PropModeReplace, reinterpret_cast<const unsigned char*>(&normal), 1);
 
     setCardinals(connection, window, "_NET_WM_ICON",
-                 std::vector<unsigned long>(ofXIcon, ofXIcon + ofXIconSize));
+                 std::vector<unsigned long>(ofProgramIcon, ofProgramIcon + ofProgramIconSize));
 }
