@@ -236,8 +236,7 @@ void ofAppX11Window::pollEvents() {
         if (ofFaulted())
             return;
     }
-    // Before the events, so that this turn's input is translated at the scale the window is drawn
-    // at.
+    // Before the events, so that this turn's input is translated at the scale the window is drawn at.
     followScale();
     glutMainLoopEvent();
     ofAnswerXPings(display);
