@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "fault.h"
+
 // Last: it defines min and max.
 #include <X11/Xlibint.h>
 
@@ -38,8 +40,9 @@ bool ofXPingsPending() {
     return !pending.empty();
 }
 
+// Not after a fault, when the program is ending and sends nothing more.
 void ofAnswerXPings(Display* connection) {
-    if (pending.empty())
+    if (pending.empty() || ofFaulted())
         return;
     const Window root = DefaultRootWindow(connection);
     for (XEvent& answer : pending) {
