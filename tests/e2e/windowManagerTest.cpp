@@ -248,8 +248,8 @@ TEST(TitleBar, KWinShowsTheProgramsIcon) {
                 XGetImage(dpy, DefaultRootWindow(dpy), x, y - top, width, top, AllPlanes, ZPixmap));
             const Rgb under = bar.at(width - 1, top / 2);
             int left = width, right = -1, upper = top, lower = -1;
-            // Clear of the frame's rounded corner.
-            for (int py = 0; py < top; ++py)
+            // Clear of the frame's outline along its top and its rounded corner.
+            for (int py = 2; py < top; ++py)
                 for (int px = 6; px < width; ++px)
                     if (distance(bar.at(px, py), under) > 24) {
                         left = std::min(left, px), right = std::max(right, px);
