@@ -37,8 +37,19 @@ enable_language(C)
 set(_generated ${PROJECT_BINARY_DIR}/wayland-protocols)
 file(MAKE_DIRECTORY ${_generated})
 set(_protocolSources)
-foreach(_xml stable/xdg-shell/xdg-shell.xml unstable/xdg-decoration/xdg-decoration-unstable-v1.xml
-             staging/fractional-scale/fractional-scale-v1.xml stable/viewporter/viewporter.xml)
+set(_protocolFiles stable/xdg-shell/xdg-shell.xml
+                   unstable/xdg-decoration/xdg-decoration-unstable-v1.xml
+                   staging/fractional-scale/fractional-scale-v1.xml stable/viewporter/viewporter.xml)
+# The window's own icon where this release's wayland-protocols has the protocol (1.37 and later:
+# Debian 13, not 12).
+set(_toplevelIcon staging/xdg-toplevel-icon/xdg-toplevel-icon-v1.xml)
+if(EXISTS ${_protocols}/${_toplevelIcon})
+  list(APPEND _protocolFiles ${_toplevelIcon})
+  set(_iconSource toolkit/wayland/waylandIcon.cpp)
+else()
+  set(_iconSource toolkit/wayland/waylandWithoutIcon.cpp)
+endif()
+foreach(_xml ${_protocolFiles})
   get_filename_component(_name ${_xml} NAME_WE)
   set(_in ${_protocols}/${_xml})
   add_custom_command(OUTPUT ${_generated}/${_name}-client.h ${_generated}/${_name}.c
@@ -53,7 +64,7 @@ set_source_files_properties(${_protocolSources} PROPERTIES COMPILE_OPTIONS -fno-
 target_sources(toolkit PRIVATE ${_protocolSources} toolkit/wayland/waylandDisplay.cpp
                                toolkit/wayland/waylandEgl.cpp toolkit/wayland/waylandKeys.cpp
                                toolkit/wayland/waylandOutputs.cpp toolkit/wayland/waylandSeat.cpp
-                               toolkit/wayland/waylandWindow.cpp)
+                               toolkit/wayland/waylandWindow.cpp ${_iconSource})
 target_include_directories(toolkit PRIVATE ${_generated})
 target_link_libraries(toolkit PRIVATE PkgConfig::WAYLAND)
 set(SPRINGCHAIN_WAYLAND ON)

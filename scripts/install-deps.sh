@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian/Ubuntu packages that are missing for the given purposes:
 #   build  - compile the program, for X and Wayland (wayland-scanner is in libwayland-bin;
+#            zlib reads the icon's PNGs into the X window's icon;
 #            libegl-mesa0 is Mesa's EGL, libdecor's cairo plugin draws the title bar where the
 #            compositor leaves that to the program)
 #   test   - also build and run the tests and benchmarks (GoogleTest, Google Benchmark, a
@@ -31,12 +32,15 @@ set -euo pipefail
 
 build=(g++ make cmake pkg-config freeglut3-dev libgl-dev libglx-dev libx11-dev libgl1-mesa-dri
     libwayland-dev libwayland-bin wayland-protocols libegl-dev libegl-mesa0 libxkbcommon-dev
-    libdecor-0-dev libdecor-0-plugin-1-cairo)
+    libdecor-0-dev libdecor-0-plugin-1-cairo zlib1g-dev)
 test=(libgtest-dev libbenchmark-dev libxtst-dev libxdamage-dev xvfb xauth)
 # xrdb, which the scale tests set the desktop's Xft.dpi with as a desktop does.
 test+=(x11-xserver-utils)
 # The package test makes the Debian package and checks it as apt, a desktop and lintian see it.
 test+=(dpkg-dev file lintian desktop-file-utils appstream)
+# xprop reads the X window's properties as a window manager's author would; X window managers
+# as users have them (mutter --x11 comes with mutter), quit under the program and pinging it.
+test+=(x11-utils openbox xfwm4 kwin-x11)
 # sway with wayvnc's input and grim's pictures; weston for the decorations the program draws,
 # its screenshots converted by ImageMagick.
 test+=(sway wayvnc grim weston imagemagick)
@@ -70,7 +74,7 @@ arm64=(crossbuild-essential-arm64 pkgconf:arm64 qemu-user-static cmake make libw
     wayland-protocols)
 for lib in freeglut3-dev libgl-dev libglx-dev libx11-dev libgl1-mesa-dri libwayland-dev \
     libegl-dev libegl-mesa0 libxkbcommon-dev libdecor-0-dev libdecor-0-plugin-1-cairo \
-    libgtest-dev libxtst-dev libxdamage-dev; do
+    zlib1g-dev libgtest-dev libxtst-dev libxdamage-dev; do
     arm64+=("$lib:arm64")
 done
 

@@ -15,6 +15,13 @@ int heldButton = 0;
 // Where the pointer entered the window, until it moves from there.
 std::optional<std::pair<int, int>> enteredAt;
 
+// The finger that holds the left button, and where it last was.
+struct Finger {
+    int id, x, y;
+};
+std::optional<Finger> finger;
+constexpr int leftButton = 0;
+
 // Some window systems follow an entry with a motion to the same place; the pointer has not
 // moved.
 bool stillWhereEntered(int x, int y) {
@@ -71,6 +78,34 @@ void ofNotifyMouseReleased(int x, int y, int button) {
         app->mouseReleased(x, y, button);
         app->mouseReleased();
     }
+}
+
+void ofNotifyTouchDown(int id, int x, int y) {
+    if (finger)
+        return;
+    finger = Finger{id, x, y};
+    ofNotifyMousePressed(x, y, leftButton);
+}
+
+void ofNotifyTouchMotion(int id, int x, int y) {
+    if (!finger || finger->id != id || (finger->x == x && finger->y == y))
+        return;
+    finger->x = x;
+    finger->y = y;
+    ofNotifyMouseDragged(x, y);
+}
+
+void ofNotifyTouchUp(int id) {
+    if (finger && finger->id == id)
+        ofNotifyTouchCancel();
+}
+
+void ofNotifyTouchCancel() {
+    if (!finger)
+        return;
+    const Finger lifted = *finger;
+    finger.reset();
+    ofNotifyMouseReleased(lifted.x, lifted.y, leftButton);
 }
 
 void ofNotifyWheel(int x, int y, int button, int notches) {

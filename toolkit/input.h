@@ -26,6 +26,14 @@ void ofNotifyPointerEntered(int x, int y);
 void ofNotifyMouseDragged(int x, int y);
 void ofNotifyMousePressed(int x, int y, int button);
 void ofNotifyMouseReleased(int x, int y, int button);
+// A touchscreen as a held left button, as browsers make one of it: the first finger down presses
+// at its position, its motion drags and its lift releases where it last was; other fingers are
+// ignored while it is down. A cancelled touch (the compositor took it for a gesture) releases
+// the finger with no further motion. Fingers are told apart by the window system's ids.
+void ofNotifyTouchDown(int id, int x, int y);
+void ofNotifyTouchMotion(int id, int x, int y);
+void ofNotifyTouchUp(int id);
+void ofNotifyTouchCancel();
 // Notches of a wheel, each a press and a release of its OF_MOUSE_WHEEL button.
 void ofNotifyWheel(int x, int y, int button, int notches);
 void ofNotifyKeyPressed(int key);

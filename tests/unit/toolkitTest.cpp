@@ -190,6 +190,88 @@ TEST_F(ToolkitTest, AMotionWhereThePointerEnteredIsNoneUntilThePointerMoves) {
                    "moved(50,60)@50,60 ");
 }
 
+// Touch sequences as a compositor sends them, each ending with every finger lifted.
+TEST_F(ToolkitTest, TheFirstFingerIsAHeldLeftButtonAndTheOthersAreIgnored) {
+    window.runFrames(1);
+    const struct {
+        const char* what;
+        void (*send)();
+        const char* log;
+    } cases[] = {
+        {"a tap",
+         [] {
+             ofNotifyTouchDown(7, 30, 40);
+             ofNotifyTouchUp(7);
+         },
+         "pressed(30,40,0)@30,40 released(30,40,0)@30,40 released "},
+        {"a drag, released where it last was",
+         [] {
+             ofNotifyTouchDown(1, 30, 40);
+             ofNotifyTouchMotion(1, 30, 40);
+             ofNotifyTouchMotion(1, 35, 42);
+             ofNotifyTouchUp(1);
+         },
+         "pressed(30,40,0)@30,40 dragged(35,42,0)@35,42 released(35,42,0)@35,42 released "},
+        {"a second finger, down, moving and up while the first is down",
+         [] {
+             ofNotifyTouchDown(1, 30, 40);
+             ofNotifyTouchDown(2, 90, 90);
+             ofNotifyTouchMotion(2, 95, 95);
+             ofNotifyTouchUp(2);
+             ofNotifyTouchMotion(1, 31, 40);
+             ofNotifyTouchUp(1);
+         },
+         "pressed(30,40,0)@30,40 dragged(31,40,0)@31,40 released(31,40,0)@31,40 released "},
+        {"a second finger that stays after the first is lifted, then a new first",
+         [] {
+             ofNotifyTouchDown(1, 30, 40);
+             ofNotifyTouchDown(2, 90, 90);
+             ofNotifyTouchUp(1);
+             ofNotifyTouchMotion(2, 95, 95);
+             ofNotifyTouchUp(2);
+             ofNotifyTouchDown(3, 10, 10);
+             ofNotifyTouchUp(3);
+         },
+         "pressed(30,40,0)@30,40 released(30,40,0)@30,40 released "
+         "pressed(10,10,0)@10,10 released(10,10,0)@10,10 released "},
+        {"a cancel, which releases, and the lift that never comes after it",
+         [] {
+             ofNotifyTouchDown(1, 30, 40);
+             ofNotifyTouchMotion(1, 32, 40);
+             ofNotifyTouchCancel();
+             ofNotifyTouchMotion(1, 50, 50);
+             ofNotifyTouchUp(1);
+             ofNotifyTouchCancel();
+         },
+         "pressed(30,40,0)@30,40 dragged(32,40,0)@32,40 released(32,40,0)@32,40 released "},
+    };
+    for (const auto& c : cases) {
+        log.clear();
+        window.post(c.send);
+        window.pollEvents();
+        EXPECT_EQ(log, c.log) << c.what;
+    }
+}
+
+// As for the pointer: a finger down before anything is shown presses nothing, and drags on.
+TEST(Touch, BeforeTheFirstFrameTouchesAreDroppedAndTheFingerStillHolds) {
+    TestWindow window;
+    std::string log;
+    ofSetupOpenGL(&window, 320, 240, OF_WINDOW);
+    ofStartApp(new LoggingApp(log));
+    window.post([] { ofNotifyTouchDown(1, 30, 40); });
+    window.runFrames(1);
+    window.post([] {
+        ofNotifyTouchDown(2, 60, 60);
+        ofNotifyTouchMotion(1, 33, 44);
+        ofNotifyTouchUp(1);
+    });
+    window.pollEvents();
+    ofExitApp();
+    EXPECT_EQ(log, "setup update update draw dragged(33,44,0)@33,44 released(33,44,0)@33,44 "
+                   "released ");
+}
+
 TEST_F(ToolkitTest, KeysAndResizesAreDeliveredEvenBeforeTheFirstFrame) {
     window.post([] {
         ofNotifyKeyPressed('q');

@@ -90,6 +90,7 @@ WaylandDisplay::~WaylandDisplay() {
     if (ofDisplayLost())
         return;
     seats.clear();
+    icon.destroy();
     for (const Output& o : outputList)
         wl_output_destroy(o.output);
     if (viewporter)
@@ -166,6 +167,7 @@ void WaylandDisplay::onGlobal(wl_registry* r, uint32_t name, const char* interfa
         wl_output_add_listener(output, &outputListener, this);
         outputList.push_back({output, name});
         outputs.add(output);
+    } else if (icon.offer(r, name, interface, version)) {
     } else if (std::strcmp(interface, wl_seat_interface.name) == 0) {
         const uint32_t bound = std::min(version, 8u);
         auto* seat = static_cast<wl_seat*>(wl_registry_bind(r, name, &wl_seat_interface, bound));

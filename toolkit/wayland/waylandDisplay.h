@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "waylandIcon.h"
 #include "waylandOutputs.h"
 #include "waylandSeat.h"
 
@@ -65,6 +66,7 @@ class WaylandDisplay {
     zxdg_decoration_manager_v1* decorationManager = nullptr;
     wp_fractional_scale_manager_v1* fractionalScaleManager = nullptr;
     wp_viewporter* viewporter = nullptr;
+    WaylandIcon icon;
     WaylandOutputs outputs;
     WaylandSeatContext seatContext;
     // An output came, went or changed its scale or size since the window last looked.

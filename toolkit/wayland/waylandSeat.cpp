@@ -58,6 +58,24 @@ const wl_pointer_listener pointerListener = [] {
     return table;
 }();
 
+// Positions on the window's surface, in the desktop's units like the pointer's.
+const wl_touch_listener touchListener = [] {
+    wl_touch_listener table{};
+    table.down = [](void* data, wl_touch*, uint32_t, uint32_t, wl_surface* surface, int32_t id,
+                    wl_fixed_t x, wl_fixed_t y) {
+        seatOf(data).onTouchDown(surface, id, wl_fixed_to_double(x), wl_fixed_to_double(y));
+    };
+    table.up = [](void*, wl_touch*, uint32_t, uint32_t, int32_t id) { ofNotifyTouchUp(id); };
+    table.motion = [](void*, wl_touch*, uint32_t, int32_t id, wl_fixed_t x, wl_fixed_t y) {
+        ofNotifyTouchMotion(id, ofUnitsOf(wl_fixed_to_double(x)), ofUnitsOf(wl_fixed_to_double(y)));
+    };
+    table.frame = [](void*, wl_touch*) {};
+    table.cancel = [](void*, wl_touch*) { ofNotifyTouchCancel(); };
+    table.shape = [](void*, wl_touch*, int32_t, wl_fixed_t, wl_fixed_t) {};
+    table.orientation = [](void*, wl_touch*, int32_t, wl_fixed_t) {};
+    return table;
+}();
+
 const wl_keyboard_listener keyboardListener = {
     [](void* data, wl_keyboard*, uint32_t format, int32_t fd, uint32_t size) {
         if (format == WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1)
@@ -91,6 +109,7 @@ WaylandSeat::WaylandSeat(wl_seat* s, uint32_t name, uint32_t v, const WaylandSea
 WaylandSeat::~WaylandSeat() {
     dropPointer();
     dropKeyboard();
+    dropTouch();
     if (version >= WL_SEAT_RELEASE_SINCE_VERSION)
         wl_seat_release(seat);
     else
@@ -106,6 +125,36 @@ void WaylandSeat::onCapabilities(uint32_t capabilities) {
         takeKeyboard();
     else
         dropKeyboard();
+    if (capabilities & WL_SEAT_CAPABILITY_TOUCH) {
+        takeTouch();
+    } else if (touch) {
+        // The finger on a touchscreen that goes away is lifted.
+        dropTouch();
+        ofNotifyTouchCancel();
+    }
+}
+
+void WaylandSeat::takeTouch() {
+    if (touch)
+        return;
+    touch = wl_seat_get_touch(seat);
+    wl_touch_add_listener(touch, &touchListener, this);
+}
+
+void WaylandSeat::dropTouch() {
+    if (!touch)
+        return;
+    if (wl_touch_get_version(touch) >= WL_TOUCH_RELEASE_SINCE_VERSION)
+        wl_touch_release(touch);
+    else
+        wl_touch_destroy(touch);
+    touch = nullptr;
+}
+
+// A finger on a decoration of the window's is the decoration's.
+void WaylandSeat::onTouchDown(wl_surface* surface, int id, double px, double py) {
+    if (surface == context.surface)
+        ofNotifyTouchDown(id, ofUnitsOf(px), ofUnitsOf(py));
 }
 
 void WaylandSeat::takePointer() {

@@ -11,6 +11,7 @@ struct wl_keyboard;
 struct wl_pointer;
 struct wl_seat;
 struct wl_shm;
+struct wl_touch;
 struct wl_surface;
 struct xkb_context;
 struct xkb_keymap;
@@ -26,8 +27,9 @@ struct WaylandSeatContext {
     int cursorScale = 1;
 };
 
-// One seat of the compositor, with the pointer and keyboard it has at the time: taken when it
-// announces them, let go when it takes them back or goes itself. Hands their events to the app.
+// One seat of the compositor, with the pointer, keyboard and touchscreen it has at the time: taken
+// when it announces them, let go when it takes them back or goes itself. Hands their events to the
+// app.
 class WaylandSeat {
   public:
     using clock = std::chrono::steady_clock;
@@ -63,12 +65,15 @@ class WaylandSeat {
     void onKey(uint32_t key, bool down);
     void onModifiers(uint32_t depressed, uint32_t latched, uint32_t locked, uint32_t group);
     void onRepeatInfo(int32_t rate, int32_t delay);
+    void onTouchDown(wl_surface* surface, int id, double x, double y);
 
   private:
     void takePointer();
     void dropPointer();
     void takeKeyboard();
     void dropKeyboard();
+    void takeTouch();
+    void dropTouch();
     void setCursor(uint32_t serial);
     void notifyMotion();
     void notifyWheel(int axis);
@@ -90,6 +95,8 @@ class WaylandSeat {
     wl_surface* cursorSurface = nullptr;
     wl_cursor_theme* cursorTheme = nullptr;
     int cursorThemeScale = 0;
+
+    wl_touch* touch = nullptr; // its fingers are input.h's to track
 
     wl_keyboard* keyboard = nullptr;
     xkb_keymap* keymap = nullptr;

@@ -220,6 +220,7 @@ void ofAppWaylandWindow::openToplevel(bool fullScreen) {
                                              ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE);
         if (fullScreen)
             xdg_toplevel_set_fullscreen(toplevel, nullptr);
+        display->icon.set(display->shm, toplevel);
         wl_surface_commit(surface);
     } else {
         // Compositors that leave decorations to their clients (GNOME's, weston) get libdecor's:
@@ -235,6 +236,7 @@ void ofAppWaylandWindow::openToplevel(bool fullScreen) {
         if (fullScreen)
             libdecor_frame_set_fullscreen(frame, nullptr);
         libdecor_frame_map(frame);
+        display->icon.set(display->shm, libdecor_frame_get_xdg_toplevel(frame));
     }
     // No buffer may be attached before the first configure.
     while (!configured && !ofFaulted())

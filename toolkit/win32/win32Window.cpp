@@ -76,9 +76,10 @@ void ofAppWin32Window::setupOpenGL(int w, int h, int screenMode) {
     windowClass.style = CS_OWNDC; // the GL context keeps the same device context for good
     windowClass.lpfnWndProc = windowProcedure;
     windowClass.hInstance = module;
-    // The program's own icon, resource 1, as Explorer shows it; Windows' default without one. At
-    // the system's icon size, but for a DPI beyond any scale: Wine hands a 3200-pixel icon to
-    // X in one request, which X refuses, and Wine ends the program.
+    // The program's own icon, resource 1, as Explorer shows it, at the sizes the title bar, the
+    // task bar and Alt+Tab take from it; Windows' default without one. At the system's sizes,
+    // but for a DPI beyond any scale: Wine hands a 3200-pixel icon to X in one request, which X
+    // refuses, and Wine ends the program.
     const auto iconSide = [](int metric, int side) {
         const int scaled = GetSystemMetrics(metric);
         return scaled > 0 && scaled <= side * ofLargestScale ? scaled : side;
@@ -104,6 +105,9 @@ void ofAppWin32Window::setupOpenGL(int w, int h, int screenMode) {
         CreateWindowExW(0, className, L"", style, x, y, w, h, nullptr, nullptr, module, nullptr);
     if (!created)
         win32Fail("cannot create a window");
+    // Given to the window too, where WM_GETICON finds them: a class's icons are only a default.
+    SendMessageW(created, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(windowClass.hIcon));
+    SendMessageW(created, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(windowClass.hIconSm));
     // Sized once Windows has said at which DPI it shows the window, before it is ours to
     // handle: the app hears of no resize before its setup.
     dpi = win32DpiOf(created);

@@ -24,6 +24,9 @@
 #include "window.h"
 #include "windowScale.h"
 #include "x11/mapHold.h"
+#include "x11/xErrors.h"
+#include "x11/xPing.h"
+#include "x11/xProperties.h"
 #include "x11/xResources.h"
 
 namespace {
@@ -65,9 +68,10 @@ int ignoreError(Display*, XErrorEvent*) {
 // An X request the server refused, say because another client destroyed the window: said
 // in one line, instead of Xlib's report. Xlib may call this while it waits for a reply (a
 // swap's, say): it must not call back into the connection, so the loop ends the program once
-// the call that met the error has returned. Errors that follow from the first need no line.
+// the call that met the error has returned. Errors that follow from the first need no line, and
+// one about another client's window leaves the request as if it had found nothing.
 int onXError(Display* connection, XErrorEvent* event) {
-    if (ofFaulted())
+    if (ofFaulted() || ofXErrorIsOthers(connection, *event))
         return 0;
     char text[128];
     XGetErrorText(connection, event->error_code, text, sizeof text);
@@ -189,6 +193,7 @@ void ofAppX11Window::setupOpenGL(int w, int h, int screenMode) {
     // context is said the same way as any later one.
     XSetIOErrorHandler(onDisplayLost);
     XSetErrorHandler(onXError);
+    ofXForgetStaleWindowManager();
     // The program's own arguments are not GLUT's to interpret.
     char arg0[] = "springchain";
     char* argv[] = {arg0, nullptr};
@@ -237,6 +242,9 @@ void ofAppX11Window::setupOpenGL(int w, int h, int screenMode) {
         ofFail("no OpenGL context could be made current on the X display");
     window = glXGetCurrentDrawable();
     setClassHint(display, window);
+    ofXClaimResources(display, window);
+    ofSetXProperties(display, window);
+    ofTakeXPings(display, window);
     linuxSettleLoopThread();
 
     ofStoreWindowSize(unitsCovering(glutGet(GLUT_WINDOW_WIDTH)),
@@ -302,13 +310,14 @@ void ofAppX11Window::pollEvents() {
     // at.
     followScale();
     glutMainLoopEvent();
+    ofAnswerXPings(display);
 }
 
 void ofAppX11Window::waitEvents(clock::time_point deadline) {
     // Xlib may already hold events read while waiting for some reply; the socket would not
     // show them. The watcher's were all taken by this turn's pollEvents: any read since, while
     // it read the resources, are of changes that read saw.
-    if (XPending(display) > 0)
+    if (XPending(display) > 0 || ofXPingsPending())
         return;
     pollfd connections[] = {{ConnectionNumber(display), POLLIN, 0},
                             {ConnectionNumber(watcher.get()), POLLIN, 0}};
