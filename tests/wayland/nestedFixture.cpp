@@ -57,9 +57,8 @@ TitleBar titleBar(const Image& image, const Box& content) {
         if (icon && from < 0)
             from = column;
         if (!icon && from >= 0) {
-            // A lone column is the window's edge, not a button; nor is the window's icon, which
-            // KWin shows at the bar's left end.
-            if (column - from >= 5 && from > content.left + content.width() / 4)
+            // A lone column is the window's edge, not a button.
+            if (column - from >= 5)
                 bar.buttons.emplace_back((from + column - 1) / 2, (bar.top + bar.bottom) / 2);
             from = -1;
         }
