@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "netWm.h"
 #include "windowManager.h"
 
 using namespace e2e;
@@ -89,8 +90,6 @@ TEST(Ping, EachPingComesBackWithTheWindowShownAndMinimised) {
     ASSERT_TRUE(client);
     Display* const dpy = client.get();
     const Window root = DefaultRootWindow(dpy);
-    const Atom protocols = XInternAtom(dpy, "WM_PROTOCOLS", False);
-    const Atom ping = XInternAtom(dpy, "_NET_WM_PING", False);
     const Atom wmState = XInternAtom(dpy, "WM_STATE", False);
     XSelectInput(dpy, root, SubstructureNotifyMask);
     const auto iconic = [&] {
@@ -109,30 +108,9 @@ TEST(Ping, EachPingComesBackWithTheWindowShownAndMinimised) {
     long stamp = 1000;
     const auto pingOnce = [&]() -> ::testing::AssertionResult {
         ++stamp;
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = window.id();
-        event.xclient.message_type = protocols;
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = static_cast<long>(ping);
-        event.xclient.data.l[1] = stamp;
-        event.xclient.data.l[2] = static_cast<long>(window.id());
-        const Clock::time_point sent = Clock::now();
-        XSendEvent(dpy, window.id(), False, NoEventMask, &event);
-        XFlush(dpy);
-        bool answered = false;
-        pollUntil(
-            [&] {
-                XEvent reply;
-                while (!answered && XCheckTypedWindowEvent(dpy, root, ClientMessage, &reply))
-                    answered = reply.xclient.message_type == protocols &&
-                               static_cast<Atom>(reply.xclient.data.l[0]) == ping &&
-                               reply.xclient.data.l[1] == stamp &&
-                               static_cast<Window>(reply.xclient.data.l[2]) == window.id();
-                return answered;
-            },
-            1s);
-        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
+        const std::optional<Clock::duration> took = pingAnswer(dpy, window.id(), stamp, 1s);
+        const bool answered = took.has_value();
+        const double ms = answered ? std::chrono::duration<double, std::milli>(*took).count() : 0;
         std::printf("ping %ld answered %s in %.1f ms\n", stamp, answered ? "" : "not", ms);
         if (!answered || ms >= 100)
             return ::testing::AssertionFailure()
@@ -147,29 +125,6 @@ TEST(Ping, EachPingComesBackWithTheWindowShownAndMinimised) {
     ASSERT_TRUE(pollUntil(iconic, defaultTimeout)) << "openbox did not minimise the window";
     for (int i = 0; i < 5; ++i)
         EXPECT_TRUE(pingOnce()) << "minimised";
-}
-
-// The picture of each size in a window's _NET_WM_ICON: its width, then its pixels.
-std::map<unsigned long, std::vector<unsigned long>> iconsOf(Display* dpy, Window window) {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::map<unsigned long, std::vector<unsigned long>> icons;
-    if (XGetWindowProperty(dpy, window, XInternAtom(dpy, "_NET_WM_ICON", False), 0, 1 << 22, False,
-                           XA_CARDINAL, &type, &format, &count, &after, &data) != Success ||
-        !data)
-        return icons;
-    const auto* cardinals = reinterpret_cast<const unsigned long*>(data);
-    for (unsigned long at = 0; at + 2 <= count;) {
-        const unsigned long width = cardinals[at], height = cardinals[at + 1];
-        if (width != height || at + 2 + width * height > count)
-            break;
-        icons[width].assign(cardinals + at + 2, cardinals + at + 2 + width * height);
-        at += 2 + width * height;
-    }
-    XFree(data);
-    return icons;
 }
 
 // The icon of `size` pixels that covers `side` pixels, scaled down to them by the area each

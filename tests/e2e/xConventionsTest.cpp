@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "netWm.h"
 
 using namespace e2e;
 
@@ -76,35 +77,11 @@ TEST_F(XConventions, EachPingComesBackOnTheRootWithinATenthOfASecond) {
     ASSERT_TRUE(client);
     Display* const dpy = client.get();
     const Window root = DefaultRootWindow(dpy);
-    const Atom protocols = XInternAtom(dpy, "WM_PROTOCOLS", False);
-    const Atom ping = XInternAtom(dpy, "_NET_WM_PING", False);
     XSelectInput(dpy, root, SubstructureNotifyMask);
     for (long stamp = 1000; stamp < 1010; ++stamp) {
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = window->id();
-        event.xclient.message_type = protocols;
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = static_cast<long>(ping);
-        event.xclient.data.l[1] = stamp;
-        event.xclient.data.l[2] = static_cast<long>(window->id());
-        const Clock::time_point sent = Clock::now();
-        XSendEvent(dpy, window->id(), False, NoEventMask, &event);
-        XFlush(dpy);
-        bool answered = false;
-        pollUntil(
-            [&] {
-                XEvent reply;
-                while (!answered && XCheckTypedWindowEvent(dpy, root, ClientMessage, &reply))
-                    answered = reply.xclient.message_type == protocols &&
-                               static_cast<Atom>(reply.xclient.data.l[0]) == ping &&
-                               reply.xclient.data.l[1] == stamp &&
-                               static_cast<Window>(reply.xclient.data.l[2]) == window->id();
-                return answered;
-            },
-            1s);
-        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
-        ASSERT_TRUE(answered) << "ping " << stamp << " not answered; " << window->programState();
+        const std::optional<Clock::duration> took = pingAnswer(dpy, window->id(), stamp, 1s);
+        ASSERT_TRUE(took) << "ping " << stamp << " not answered; " << window->programState();
+        const double ms = std::chrono::duration<double, std::milli>(*took).count();
         EXPECT_LT(ms, 100) << "ping " << stamp;
         std::printf("ping %ld answered in %.1f ms\n", stamp, ms);
     }

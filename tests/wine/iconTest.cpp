@@ -12,33 +12,11 @@
 
 #include "chainProgram.h"
 #include "harness.h"
+#include "netWm.h"
 
 using namespace e2e;
 
 namespace {
-
-// Each picture of a window's _NET_WM_ICON by its width.
-std::map<unsigned long, std::vector<unsigned long>> iconsOf(Display* dpy, Window window) {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::map<unsigned long, std::vector<unsigned long>> icons;
-    if (XGetWindowProperty(dpy, window, XInternAtom(dpy, "_NET_WM_ICON", False), 0, 1 << 22, False,
-                           XA_CARDINAL, &type, &format, &count, &after, &data) != Success ||
-        !data)
-        return icons;
-    const auto* cardinals = reinterpret_cast<const unsigned long*>(data);
-    for (unsigned long at = 0; at + 2 <= count;) {
-        const unsigned long width = cardinals[at], height = cardinals[at + 1];
-        if (at + 2 + width * height > count)
-            break;
-        icons[width].assign(cardinals + at + 2, cardinals + at + 2 + width * height);
-        at += 2 + width * height;
-    }
-    XFree(data);
-    return icons;
-}
 
 // The largest difference of a colour channel, weighted by the opacity both pictures give it.
 int difference(const std::vector<unsigned long>& a, const std::vector<unsigned long>& b) {
