@@ -15,6 +15,7 @@ ofAppBaseWindow* currentWindow = nullptr;
 std::unique_ptr<ofBaseApp> currentApp;
 ofWindowState state;
 bool displayLost = false;
+constexpr std::chrono::milliseconds unpacedWhileUnseen{20};
 
 // Draws nothing: what the app draws with once the display has gone, so that it makes no call
 // through the broken connection, and after a fault, when the driver's state is not to be
@@ -113,10 +114,16 @@ bool ofLoopOnce() {
     win.pollEvents();
     if (ofLoopEnding())
         return false;
-    if (state.pacer.isDue(win.now())) {
+    if (!state.pacer.isDue(win.now())) {
+        win.waitEvents(state.pacer.deadline());
+    } else if (state.visible) {
         ofDrawFrame();
     } else {
-        win.waitEvents(state.pacer.deadline());
+        ofSkipFrame();
+        // Unpaced frames are held back by their swaps; skipped ones would have nothing to
+        // hold them but the events.
+        if (state.pacer.getTargetRate() <= 0)
+            win.waitEvents(win.now() + unpacedWhileUnseen);
     }
     return !ofLoopEnding();
 }
@@ -132,6 +139,14 @@ void ofDrawFrame() {
     if (!ofFaulted())
         win.swapBuffers();
     ++state.frameNum;
+    state.pacer.frameEnded(win.now());
+}
+
+void ofSkipFrame() {
+    ofAppBaseWindow& win = window();
+    state.pacer.frameBegun(win.now());
+    if (currentApp)
+        currentApp->update();
     state.pacer.frameEnded(win.now());
 }
 
@@ -177,6 +192,10 @@ void ofEndAtOnce() {
 void ofStoreWindowSize(int width, int height) {
     state.width = width;
     state.height = height;
+}
+
+void ofSetWindowVisible(bool visible) {
+    state.visible = visible;
 }
 
 void ofSetWindowShape(int width, int height) {

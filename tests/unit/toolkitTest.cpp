@@ -221,6 +221,65 @@ TEST_F(ToolkitTest, FramesKeepToTheTargetRate) {
     EXPECT_EQ(window.now() - first, std::chrono::seconds(1));
 }
 
+// While unseen, each frame's turn keeps to the schedule and runs update, but nothing is drawn,
+// cleared or swapped; shown again, frames go on at the next deadline of the same schedule,
+// with no burst to catch up.
+TEST_F(ToolkitTest, AnUnseenWindowKeepsTheClockAndUpdatesButDrawsNothing) {
+    ofSetFrameRate(50);
+    window.runFrames(1);
+    const auto first = window.now();
+    const size_t calls = window.recorder.calls.size();
+    log.clear();
+    window.post([] { ofSetWindowVisible(false); });
+    for (int turn = 0; turn < 100; ++turn)
+        ASSERT_TRUE(ofLoopOnce());
+    EXPECT_EQ(window.swaps, 1);
+    EXPECT_EQ(ofGetFrameNum(), 1u);
+    EXPECT_EQ(window.recorder.calls.size(), calls);
+    EXPECT_EQ(log.find("draw"), std::string::npos);
+    // Half the turns wait for a deadline, the other half are its frame's turn.
+    EXPECT_EQ(window.now() - first, std::chrono::milliseconds(20 * 50));
+    int updates = 0;
+    for (size_t at = 0; (at = log.find("update", at)) != std::string::npos; ++at)
+        ++updates;
+    EXPECT_EQ(updates, 50);
+
+    window.post([] { ofSetWindowVisible(true); });
+    window.runFrames(1);
+    EXPECT_EQ(window.now() - first, std::chrono::milliseconds(20 * 51));
+    window.runFrames(50);
+    EXPECT_EQ(window.now() - first, std::chrono::milliseconds(20 * 101));
+    EXPECT_EQ(window.swaps, 52);
+}
+
+// Events still come while unseen, and the endings end it within the turn, as when shown.
+TEST_F(ToolkitTest, AnUnseenWindowGetsItsEventsAndEndsAsPromptly) {
+    ofSetFrameRate(50);
+    window.runFrames(1);
+    log.clear();
+    window.post([] {
+        ofSetWindowVisible(false);
+        ofNotifyMouseMoved(10, 20);
+        ofNotifyKeyPressed('a');
+    });
+    EXPECT_TRUE(ofLoopOnce());
+    EXPECT_EQ(log, "moved(10,20)@10,20 key97 ");
+    window.post([] { ofNotifyKeyPressed(OF_KEY_ESC); });
+    EXPECT_FALSE(ofLoopOnce());
+    EXPECT_EQ(ofGetFrameNum(), 1u);
+}
+
+// An unpaced app's frames are held back by their swaps: unseen, it must still wait.
+TEST_F(ToolkitTest, AnUnseenUnpacedWindowWaitsBetweenTurns) {
+    window.runFrames(1);
+    ofSetWindowVisible(false);
+    const auto before = window.now();
+    for (int turn = 0; turn < 10; ++turn)
+        ASSERT_TRUE(ofLoopOnce());
+    EXPECT_GE(window.now() - before, std::chrono::milliseconds(10 * 20));
+    EXPECT_EQ(window.swaps, 1);
+}
+
 // Exit handling runs at process end: the app's exit once, then its destruction.
 class ExitingApp : public ofBaseApp {
   public:
