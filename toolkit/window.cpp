@@ -15,7 +15,10 @@ ofAppBaseWindow* currentWindow = nullptr;
 std::unique_ptr<ofBaseApp> currentApp;
 ofWindowState state;
 bool displayLost = false;
-constexpr std::chrono::milliseconds unpacedWhileUnseen{20};
+// How long an unseen window sleeps when no event comes: waking for each frame would cost, in a
+// virtual machine, as much as 0.2 % of a core for nothing drawn. Browsers hold a hidden page's
+// timers to once a second too.
+constexpr std::chrono::seconds unseenTurn{1};
 
 // Draws nothing: what the app draws with once the display has gone, so that it makes no call
 // through the broken connection, and after a fault, when the driver's state is not to be
@@ -114,16 +117,16 @@ bool ofLoopOnce() {
     win.pollEvents();
     if (ofLoopEnding())
         return false;
-    if (!state.pacer.isDue(win.now())) {
-        win.waitEvents(state.pacer.deadline());
-    } else if (state.visible) {
+    const ofAppBaseWindow::clock::time_point now = win.now();
+    if (!state.visible) {
+        if (state.pacer.isDue(now))
+            ofSkipFrame();
+        if (!ofLoopEnding())
+            win.waitEvents(now + unseenTurn);
+    } else if (state.pacer.isDue(now)) {
         ofDrawFrame();
     } else {
-        ofSkipFrame();
-        // Unpaced frames are held back by their swaps; skipped ones would have nothing to
-        // hold them but the events.
-        if (state.pacer.getTargetRate() <= 0)
-            win.waitEvents(win.now() + unpacedWhileUnseen);
+        win.waitEvents(state.pacer.deadline());
     }
     return !ofLoopEnding();
 }
@@ -143,11 +146,9 @@ void ofDrawFrame() {
 }
 
 void ofSkipFrame() {
-    ofAppBaseWindow& win = window();
-    state.pacer.frameBegun(win.now());
+    state.pacer.skipTo(window().now());
     if (currentApp)
         currentApp->update();
-    state.pacer.frameEnded(win.now());
 }
 
 void ofExitApp() {
@@ -195,6 +196,9 @@ void ofStoreWindowSize(int width, int height) {
 }
 
 void ofSetWindowVisible(bool visible) {
+    // Seen again, it draws at the schedule's next deadline rather than at once and off it.
+    if (visible && !state.visible)
+        state.pacer.skipTo(window().now());
     state.visible = visible;
 }
 

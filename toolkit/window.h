@@ -51,8 +51,8 @@ void ofStartApp(ofBaseApp* app);
 // next event or deadline. Returns false once the loop should end.
 bool ofLoopOnce();
 void ofDrawFrame();
-// A frame's turn while the window cannot be seen: the clock and the app's update as for a frame,
-// but nothing drawn, cleared or swapped, so that the chain waits where it was.
+// A frame's turn while the window cannot be seen: the clock moves on and the app's update runs,
+// but nothing is drawn, cleared or swapped, so that the chain waits where it was.
 void ofSkipFrame();
 // The app's exit, then its destruction; runs at most once per app.
 void ofExitApp();

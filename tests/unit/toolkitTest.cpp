@@ -221,34 +221,31 @@ TEST_F(ToolkitTest, FramesKeepToTheTargetRate) {
     EXPECT_EQ(window.now() - first, std::chrono::seconds(1));
 }
 
-// While unseen, each frame's turn keeps to the schedule and runs update, but nothing is drawn,
-// cleared or swapped; shown again, frames go on at the next deadline of the same schedule,
-// with no burst to catch up.
-TEST_F(ToolkitTest, AnUnseenWindowKeepsTheClockAndUpdatesButDrawsNothing) {
+// While unseen, nothing is drawn, cleared or swapped; the loop wakes for events or once a second,
+// and each turn keeps the clock and runs update. Seen again, frames go on at the schedule's next
+// deadline, with no burst to catch up.
+TEST_F(ToolkitTest, AnUnseenWindowUpdatesButDrawsNothingAndComesBackOnTheSchedule) {
     ofSetFrameRate(50);
     window.runFrames(1);
     const auto first = window.now();
     const size_t calls = window.recorder.calls.size();
     log.clear();
     window.post([] { ofSetWindowVisible(false); });
-    for (int turn = 0; turn < 100; ++turn)
+    for (int turn = 0; turn < 10; ++turn)
         ASSERT_TRUE(ofLoopOnce());
     EXPECT_EQ(window.swaps, 1);
     EXPECT_EQ(ofGetFrameNum(), 1u);
     EXPECT_EQ(window.recorder.calls.size(), calls);
-    EXPECT_EQ(log.find("draw"), std::string::npos);
-    // Half the turns wait for a deadline, the other half are its frame's turn.
-    EXPECT_EQ(window.now() - first, std::chrono::milliseconds(20 * 50));
-    int updates = 0;
-    for (size_t at = 0; (at = log.find("update", at)) != std::string::npos; ++at)
-        ++updates;
-    EXPECT_EQ(updates, 50);
+    EXPECT_EQ(window.now() - first, std::chrono::seconds(10));
+    EXPECT_EQ(log, "update update update update update update update update update ");
 
+    // Shown a little after a deadline.
+    window.fakeNow += std::chrono::milliseconds(7);
     window.post([] { ofSetWindowVisible(true); });
     window.runFrames(1);
-    EXPECT_EQ(window.now() - first, std::chrono::milliseconds(20 * 51));
+    EXPECT_EQ(window.now() - first, std::chrono::milliseconds(10020));
     window.runFrames(50);
-    EXPECT_EQ(window.now() - first, std::chrono::milliseconds(20 * 101));
+    EXPECT_EQ(window.now() - first, std::chrono::milliseconds(11020));
     EXPECT_EQ(window.swaps, 52);
 }
 
@@ -267,17 +264,6 @@ TEST_F(ToolkitTest, AnUnseenWindowGetsItsEventsAndEndsAsPromptly) {
     window.post([] { ofNotifyKeyPressed(OF_KEY_ESC); });
     EXPECT_FALSE(ofLoopOnce());
     EXPECT_EQ(ofGetFrameNum(), 1u);
-}
-
-// An unpaced app's frames are held back by their swaps: unseen, it must still wait.
-TEST_F(ToolkitTest, AnUnseenUnpacedWindowWaitsBetweenTurns) {
-    window.runFrames(1);
-    ofSetWindowVisible(false);
-    const auto before = window.now();
-    for (int turn = 0; turn < 10; ++turn)
-        ASSERT_TRUE(ofLoopOnce());
-    EXPECT_GE(window.now() - before, std::chrono::milliseconds(10 * 20));
-    EXPECT_EQ(window.swaps, 1);
 }
 
 // Exit handling runs at process end: the app's exit once, then its destruction.

@@ -197,6 +197,7 @@ void ofAppX11Window::setupOpenGL(int w, int h, int screenMode) {
         ofFail("no OpenGL context could be made current on the X display");
     window = glXGetCurrentDrawable();
     setClassHint(display, window);
+    visibility.watch(watcher.get(), window);
     linuxSettleLoopThread();
 
     ofStoreWindowSize(unitsCovering(glutGet(GLUT_WINDOW_WIDTH)),
@@ -228,7 +229,8 @@ void ofAppX11Window::pollEvents() {
         if (ofFaulted())
             return;
     }
-    // Before the events, so that this turn's input is translated at the scale the window is drawn at.
+    // Before the events, so that this turn's input is translated at the scale the window is drawn
+    // at.
     followScale();
     glutMainLoopEvent();
 }
@@ -251,8 +253,10 @@ void ofAppX11Window::followScale() {
     while (XPending(watcher.get()) > 0) {
         XEvent event;
         XNextEvent(watcher.get(), &event);
+        visibility.take(event);
         changed |= event.type == PropertyNotify && event.xproperty.atom == resourceManager;
     }
+    ofSetWindowVisible(visibility.visible());
     if (!changed)
         return;
     const double next = ofScaleOfXResources(resourcesOf(watcher.get(), resourceManager));

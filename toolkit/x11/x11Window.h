@@ -4,6 +4,7 @@
 
 #include "baseWindow.h"
 #include "glRenderer.h"
+#include "x11/xVisibility.h"
 
 struct _XDisplay;
 
@@ -32,5 +33,6 @@ class ofAppX11Window : public ofAppBaseWindow {
     // A connection of the window's own that hears of the desktop's scale changing.
     std::unique_ptr<_XDisplay, Closer> watcher;
     unsigned long resourceManager = 0; // the atom of the root's resources
+    XVisibility visibility;            // heard on the watcher too
     bool fullScreen = false;
 };
