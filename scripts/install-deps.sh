@@ -9,7 +9,8 @@
 #   sanitize - Clang with its sanitizer runtimes, which clang alone does not bring, and
 #            llvm-symbolizer (llvm), which the leak check needs to match its suppressions
 #            without a warning on stderr
-#   bench  - also plot the benchmarks' figures
+#   bench  - also plot the benchmarks' figures, and build the plain SDL2 loop that an unseen
+#            window's cost is compared with
 #   windows - cross-build springchain.exe with MinGW-w64 and run it under Wine, whose OpenGL
 #            reaches Mesa through the system's libGL (not brought without recommends); check
 #            its zip (icoutils, unzip)
@@ -42,7 +43,7 @@ test+=(mutter dbus-daemon)
 # KDE Plasma's compositor, nested in an Xvfb the same way, with the Breeze title bar it draws.
 test+=(kwin-wayland kwin-style-breeze)
 sanitize=(clang libclang-rt-dev llvm)
-bench=(gnuplot-nox)
+bench=(gnuplot-nox libsdl2-dev)
 # 64-bit only: no wine32, no i386.
 windows=(cmake make g++-mingw-w64-x86-64 wine wine64 libgl1 libgl1-mesa-dri icoutils unzip)
 web=(cmake make emscripten python3)
