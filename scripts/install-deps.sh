@@ -42,6 +42,8 @@ test+=(sway wayvnc grim weston imagemagick)
 test+=(mutter dbus-daemon)
 # KDE Plasma's compositor, nested in an Xvfb the same way, with the Breeze title bar it draws.
 test+=(kwin-wayland kwin-style-breeze)
+# A window manager on X, to minimise the window under.
+test+=(openbox)
 sanitize=(clang libclang-rt-dev llvm)
 bench=(gnuplot-nox libsdl2-dev)
 # 64-bit only: no wine32, no i386.

@@ -1,10 +1,13 @@
 // A window nobody can see draws nothing and costs next to nothing, still ends at once, and goes
-// on where it was once it is seen again: here covered by another client's window, on an X server
-// with no window manager, which then says the window is fully obscured.
+// on where it was once it is seen again: covered by another client's window on an X server with
+// no window manager, which then says the window is fully obscured; minimised under openbox; and
+// unmapped by another client.
 
+#include <X11/Xatom.h>
 #include <X11/keysym.h>
 #include <csignal>
 #include <ctime>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -25,20 +28,53 @@ long long cpuNs(pid_t pid) {
     return t.tv_sec * 1000000000LL + t.tv_nsec;
 }
 
-class Covered : public ::testing::Test {
+class Unseen : public ::testing::Test {
   protected:
-    void SetUp() override {
+    void TearDown() override {
+        if (cover)
+            XDestroyWindow(server.display(), cover);
+    }
+
+    // The program, its chain at rest below (100, 60). The window is found before a window
+    // manager starts, which then takes it over: the client's window is the one found.
+    void start(bool underOpenbox = false) {
         server.movePointerTo(1279, 1023);
         program.emplace(SPRINGCHAIN_EXECUTABLE, std::vector<std::string>{},
                         server.clientEnvironment());
         window.emplace(server, *program);
         ASSERT_EQ(waitUntilChainShows(*program, *window), "");
+        if (underOpenbox) {
+            ASSERT_NO_FATAL_FAILURE(startOpenbox());
+        }
         window->movePointer(100, 60);
         ASSERT_TRUE(settles(100, 60));
     }
-    void TearDown() override {
-        if (cover)
-            XDestroyWindow(server.display(), cover);
+
+    void startOpenbox() {
+        openbox.emplace("openbox", std::vector<std::string>{}, server.clientEnvironment());
+        Display* const dpy = server.display();
+        const Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
+        ASSERT_TRUE(openbox->waitFor([&] {
+            Atom type = None;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* data = nullptr;
+            XGetWindowProperty(dpy, DefaultRootWindow(dpy), check, 0, 1, False, XA_WINDOW, &type,
+                               &format, &count, &after, &data);
+            if (data)
+                XFree(data);
+            return count == 1;
+        })) << "openbox did not start: "
+            << openbox->err();
+        // Once it has framed the window.
+        ASSERT_TRUE(openbox->waitFor([&] {
+            Window root = 0, parent = 0, *children = nullptr;
+            unsigned count = 0;
+            XQueryTree(dpy, window->id(), &root, &parent, &children, &count);
+            if (children)
+                XFree(children);
+            return parent != root && parent != 0;
+        }));
     }
 
     bool settles(int p, int q) {
@@ -57,12 +93,63 @@ class Covered : public ::testing::Test {
         XUnmapWindow(server.display(), cover);
         XSync(server.display(), False);
     }
+    void minimise() {
+        XIconifyWindow(server.display(), window->id(), DefaultScreen(server.display()));
+        XSync(server.display(), False);
+    }
+    // What a task bar does to bring a minimised window back.
+    void activate() {
+        Display* const dpy = server.display();
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window->id();
+        event.xclient.message_type = XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = 2;
+        XSendEvent(dpy, DefaultRootWindow(dpy), False,
+                   SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        XSync(dpy, False);
+    }
+    void unmap() {
+        XUnmapWindow(server.display(), window->id());
+        XSync(server.display(), False);
+    }
+    void map() {
+        XMapWindow(server.display(), window->id());
+        XSync(server.display(), False);
+    }
 
     // The program's CPU time over that long, in ns.
     long long cpuOver(Clock::duration span) {
         const long long before = cpuNs(program->pid());
         std::this_thread::sleep_for(span);
         return cpuNs(program->pid()) - before;
+    }
+
+    // The pointer moves and the window is hidden at once, mid-swing: drawn on while hidden, the
+    // chain would be at rest again when shown; not drawn, it takes up its swing where it was.
+    void drawsNothingAndGoesOnWhereItWas(const std::function<void()>& hide,
+                                         const std::function<void()>& show) {
+        const long long visible = cpuOver(2s);
+        window->movePointer(40, 140);
+        hide();
+        // A frame in flight as it was hidden.
+        std::this_thread::sleep_for(200ms);
+        const long frames = window->frames();
+        const long long unseen = cpuOver(2s);
+        EXPECT_EQ(window->frames(), frames);
+        EXPECT_LE(unseen * 10, visible) << "CPU " << unseen / 1000 << " us unseen, "
+                                        << visible / 1000 << " us seen, each over 2 s";
+
+        show();
+        const auto shown = Clock::now();
+        ASSERT_TRUE(window->waitFrames(1, 2s)) << window->programState();
+        EXPECT_LT(Clock::now() - shown, 1s);
+        EXPECT_NE(chainMismatch(window->grab(), 40, 140), "")
+            << "the chain was at rest as soon as it was shown: it was drawn on while hidden";
+        // 50 a second, or at the 17 a busy machine may slow the tests to.
+        EXPECT_TRUE(window->waitFrames(17, 1s)) << window->programState();
+        EXPECT_TRUE(settles(40, 140));
     }
 
     std::string endStatus() {
@@ -73,48 +160,38 @@ class Covered : public ::testing::Test {
     XServer server;
     std::optional<Process> program;
     std::optional<ProgramWindow> window;
+    std::optional<Process> openbox;
     Window cover = 0;
 };
 
-// The pointer moves and the window is covered at once, mid-swing: drawn on while covered, the
-// chain would be at rest again when shown; not drawn, it takes up its swing where it was.
-TEST_F(Covered, DrawsNothingCostsATenthAndGoesOnWhereItWasWhenShown) {
-    const long long visible = cpuOver(2s);
-    window->movePointer(40, 140);
-    coverIt();
-    // A frame in flight as it was covered.
-    std::this_thread::sleep_for(200ms);
-    const long frames = window->frames();
-    const long long unseen = cpuOver(2s);
-    EXPECT_EQ(window->frames(), frames);
-    EXPECT_LE(unseen * 10, visible)
-        << "CPU " << unseen / 1000 << " us unseen, " << visible / 1000 << " us seen, each over 2 s";
-
-    uncover();
-    const auto shown = Clock::now();
-    ASSERT_TRUE(window->waitFrames(1, 2s)) << window->programState();
-    const auto firstFrame = Clock::now() - shown;
-    EXPECT_NE(chainMismatch(window->grab(), 40, 140), "")
-        << "the chain was at rest as soon as it was shown: it was drawn on while covered";
-    EXPECT_LT(firstFrame, 1s);
-    // 50 a second, or at the 17 a busy machine may slow the tests to.
-    EXPECT_TRUE(window->waitFrames(17, 1s)) << window->programState();
-    EXPECT_TRUE(settles(40, 140));
+TEST_F(Unseen, CoveredWithNoWindowManagerDrawsNothingAndGoesOnWhereItWas) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    drawsNothingAndGoesOnWhereItWas([&] { coverIt(); }, [&] { uncover(); });
 }
 
-TEST_F(Covered, EscapeAndSIGTERMEndItAtOnce) {
+TEST_F(Unseen, MinimisedUnderOpenboxDrawsNothingAndGoesOnWhereItWas) {
+    ASSERT_NO_FATAL_FAILURE(start(true));
+    drawsNothingAndGoesOnWhereItWas([&] { minimise(); }, [&] { activate(); });
+}
+
+TEST_F(Unseen, UnmappedByAnotherClientUnderOpenboxDrawsNothingAndGoesOnWhereItWas) {
+    ASSERT_NO_FATAL_FAILURE(start(true));
+    drawsNothingAndGoesOnWhereItWas([&] { unmap(); }, [&] { map(); });
+}
+
+// Escape reaches a covered window that has the focus; a signal reaches it however it is hidden.
+TEST_F(Unseen, EscapeAndSIGTERMEndItAtOnceWhileHidden) {
+    ASSERT_NO_FATAL_FAILURE(start());
     coverIt();
     std::this_thread::sleep_for(300ms);
     window->pressKey(XK_Escape);
     EXPECT_EQ(endStatus(), "exited with 0");
     EXPECT_EQ(program->err(), "");
-
     XDestroyWindow(server.display(), cover);
     cover = 0;
-    program.emplace(SPRINGCHAIN_EXECUTABLE, std::vector<std::string>{}, server.clientEnvironment());
-    window.emplace(server, *program);
-    ASSERT_EQ(waitUntilChainShows(*program, *window), "");
-    coverIt();
+
+    ASSERT_NO_FATAL_FAILURE(start(true));
+    minimise();
     std::this_thread::sleep_for(300ms);
     program->signal(SIGTERM);
     EXPECT_EQ(endStatus(), "killed by signal " + std::to_string(SIGTERM));
