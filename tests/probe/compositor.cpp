@@ -233,6 +233,15 @@ void writeInvisibleCursors(const std::string& themes) {
         std::ofstream(folder + "/" + name, std::ios::binary) << data;
 }
 
+// dbus-run-session's bus would outlive a test binary that is killed: it and what runs on it are
+// tied to dbus-run-session as dbus-run-session is to the test.
+std::string tiedDbusDaemon(const std::string& folder) {
+    const std::string daemon = folder + "/dbus-daemon";
+    std::ofstream(daemon) << "#!/bin/sh\nexec setpriv --pdeathsig KILL dbus-daemon \"$@\"\n";
+    chmod(daemon.c_str(), 0755);
+    return daemon;
+}
+
 const Json& Json::operator[](const std::string& name) const {
     static const Json null;
     const auto found = members.find(name);

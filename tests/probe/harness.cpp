@@ -52,6 +52,35 @@ bool readInto(int fd, std::string& sink) {
     }
 }
 
+// The client in a top-level window, as ICCCM has a window manager mark it (WM_STATE), inside
+// the frame the window manager put it in; the window itself where there is no window manager
+// (managed false). 0 for a window manager's own windows, which hold no client.
+Window clientWindow(Display* display, Window topLevel, bool managed) {
+    const Atom wmState = XInternAtom(display, "WM_STATE", False);
+    std::vector<Window> pending = {topLevel};
+    while (!pending.empty()) {
+        const Window window = pending.back();
+        pending.pop_back();
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, window, wmState, 0, 0, False, AnyPropertyType, &type,
+                               &format, &count, &after, &data) == Success &&
+            data)
+            XFree(data);
+        if (type != None)
+            return window;
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int n = 0;
+        if (XQueryTree(display, window, &root, &parent, &children, &n)) {
+            pending.insert(pending.end(), children, children + n);
+            XFree(children);
+        }
+    }
+    return managed ? 0 : topLevel;
+}
+
 } // namespace
 
 bool pollUntil(const std::function<bool()>& condition, Clock::duration timeout) {
@@ -224,7 +253,10 @@ void Image::savePpm(const std::string& path) const {
 XServer::XServer(const std::string& screen)
     // Xvfb writes the display number it found free to the -displayfd descriptor once it
     // accepts connections. A large screen keeps the parked pointer clear of the window.
-    : xvfb_(XVFB_EXECUTABLE, {"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"}) {
+    // -noreset: a server whose last client has gone resets and drops the root's properties
+    // and resources, which a test may set before the program or a window manager connects.
+    : xvfb_(XVFB_EXECUTABLE,
+            {"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"}) {
     if (!xvfb_.waitFor([&] { return xvfb_.out().find('\n') != std::string::npos; }))
         fail("Xvfb gave no display number: " + xvfb_.err());
     name_ = ":" + xvfb_.out().substr(0, xvfb_.out().find('\n'));
@@ -264,8 +296,8 @@ void XServer::movePointerTo(int x, int y) {
 ProgramWindow::ProgramWindow(XServer& server, Process& program)
     : server_(server), program_(program) {
     Display* const dpy = server_.display();
-    // Xvfb has no window manager, so top-level windows are children of the root. Wine maps
-    // helper windows of its own there too, 1x1 and override-redirect; the program's window
+    // Top-level windows are children of the root, or in a window manager's frames there. Wine
+    // maps helper windows of its own there too, 1x1 and override-redirect; the program's window
     // is the one a window manager would manage, and carries the program's pid where the
     // toolkit sets one.
     const Atom pidAtom = XInternAtom(dpy, "_NET_WM_PID", False);
@@ -285,7 +317,11 @@ ProgramWindow::ProgramWindow(XServer& server, Process& program)
             XFree(data);
         return matches;
     };
+    Window topLevel = 0;
     const bool found = program_.waitFor([&] {
+        XWindowAttributes rootAttributes{};
+        XGetWindowAttributes(dpy, DefaultRootWindow(dpy), &rootAttributes);
+        const bool managed = (rootAttributes.all_event_masks & SubstructureRedirectMask) != 0;
         Window root = 0;
         Window parent = 0;
         Window* children = nullptr;
@@ -294,26 +330,30 @@ ProgramWindow::ProgramWindow(XServer& server, Process& program)
             return false;
         for (unsigned int i = 0; i < count && !window_; ++i) {
             XWindowAttributes attributes;
-            if (XGetWindowAttributes(dpy, children[i], &attributes) &&
-                attributes.map_state == IsViewable && !attributes.override_redirect &&
-                ownPid(children[i]))
-                window_ = children[i];
+            if (!XGetWindowAttributes(dpy, children[i], &attributes) ||
+                attributes.map_state != IsViewable || attributes.override_redirect)
+                continue;
+            const Window client = clientWindow(dpy, children[i], managed);
+            if (client && ownPid(client)) {
+                window_ = client;
+                topLevel = children[i];
+            }
         }
         XFree(children);
         return window_ != 0;
     });
     if (!found)
         fail("no window appeared; " + programState());
-    // Where a new window goes is the window manager's business, and Xvfb has none: GLUT
+    // Where a new window goes is the window manager's business, and a bare Xvfb has none: GLUT
     // leaves it at (-1, -1), partly off screen, where its pixels cannot be read back. Placed
     // the way a window manager would, wholly on screen. A window already there is left alone:
     // Wine 10 does not follow a move that no window manager made, and would go on mapping
     // the pointer to where it put the window (Wine 8 follows it).
     XWindowAttributes placed{};
     XGetWindowAttributes(dpy, window_, &placed);
-    if (placed.x < 0 || placed.y < 0 ||
-        placed.x + placed.width > DisplayWidth(dpy, DefaultScreen(dpy)) ||
-        placed.y + placed.height > DisplayHeight(dpy, DefaultScreen(dpy)))
+    if (window_ == topLevel && (placed.x < 0 || placed.y < 0 ||
+                                placed.x + placed.width > DisplayWidth(dpy, DefaultScreen(dpy)) ||
+                                placed.y + placed.height > DisplayHeight(dpy, DefaultScreen(dpy))))
         XMoveWindow(dpy, window_, 0, 0);
     damage_ = XDamageCreate(dpy, window_, XDamageReportNonEmpty);
 

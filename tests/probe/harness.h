@@ -138,7 +138,8 @@ class XServer {
 // The program's top-level window as a user sees it.
 class ProgramWindow {
   public:
-    // Waits for the program's top-level window to be mapped.
+    // Waits for the program's top-level window to be mapped: under a window manager, the
+    // client window in its frame.
     ProgramWindow(XServer& server, Process& program);
     ~ProgramWindow();
     ProgramWindow(const ProgramWindow&) = delete;

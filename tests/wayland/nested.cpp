@@ -47,16 +47,6 @@ Window onlyTopLevel(Display* display) {
     return found;
 }
 
-// dbus-run-session's bus would outlive a test binary that is killed: it and the compositor are
-// tied to dbus-run-session as dbus-run-session is to the test. The daemon to give it, written
-// into that folder.
-std::string tiedDbusDaemon(const std::string& folder) {
-    const std::string daemon = folder + "/dbus-daemon";
-    std::ofstream(daemon) << "#!/bin/sh\nexec setpriv --pdeathsig KILL dbus-daemon \"$@\"\n";
-    chmod(daemon.c_str(), 0755);
-    return daemon;
-}
-
 std::string decimal(double value) {
     std::ostringstream text;
     text << value;
