@@ -42,8 +42,8 @@ test+=(sway wayvnc grim weston imagemagick)
 test+=(mutter dbus-daemon)
 # KDE Plasma's compositor, nested in an Xvfb the same way, with the Breeze title bar it draws.
 test+=(kwin-wayland kwin-style-breeze)
-# A window manager on X, to minimise the window under.
-test+=(openbox)
+# Window managers on X, to minimise the window under (mutter's --x11 is in mutter above).
+test+=(openbox xfwm4 kwin-x11)
 sanitize=(clang libclang-rt-dev llvm)
 bench=(gnuplot-nox libsdl2-dev)
 # 64-bit only: no wine32, no i386.

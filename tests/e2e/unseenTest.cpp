@@ -1,9 +1,8 @@
 // A window nobody can see draws nothing and costs next to nothing, still ends at once, and goes
 // on where it was once it is seen again: covered by another client's window on an X server with
-// no window manager, which then says the window is fully obscured; minimised under openbox; and
-// unmapped by another client.
+// no window manager, which then says the window is fully obscured; minimised under the window
+// managers users have; and unmapped by another client.
 
-#include <X11/Xatom.h>
 #include <X11/keysym.h>
 #include <csignal>
 #include <ctime>
@@ -14,6 +13,7 @@
 #include <thread>
 
 #include "harness.h"
+#include "windowManager.h"
 
 using namespace e2e;
 
@@ -35,46 +35,17 @@ class Unseen : public ::testing::Test {
             XDestroyWindow(server.display(), cover);
     }
 
-    // The program, its chain at rest below (100, 60). The window is found before a window
-    // manager starts, which then takes it over: the client's window is the one found.
-    void start(bool underOpenbox = false) {
+    // The program, its chain at rest below (100, 60), under that window manager if any.
+    void start(std::optional<WindowManager::Kind> manager = std::nullopt) {
+        if (manager)
+            wm.emplace(server, *manager);
         server.movePointerTo(1279, 1023);
         program.emplace(SPRINGCHAIN_EXECUTABLE, std::vector<std::string>{},
                         server.clientEnvironment());
         window.emplace(server, *program);
         ASSERT_EQ(waitUntilChainShows(*program, *window), "");
-        if (underOpenbox) {
-            ASSERT_NO_FATAL_FAILURE(startOpenbox());
-        }
         window->movePointer(100, 60);
         ASSERT_TRUE(settles(100, 60));
-    }
-
-    void startOpenbox() {
-        openbox.emplace("openbox", std::vector<std::string>{}, server.clientEnvironment());
-        Display* const dpy = server.display();
-        const Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
-        ASSERT_TRUE(openbox->waitFor([&] {
-            Atom type = None;
-            int format = 0;
-            unsigned long count = 0, after = 0;
-            unsigned char* data = nullptr;
-            XGetWindowProperty(dpy, DefaultRootWindow(dpy), check, 0, 1, False, XA_WINDOW, &type,
-                               &format, &count, &after, &data);
-            if (data)
-                XFree(data);
-            return count == 1;
-        })) << "openbox did not start: "
-            << openbox->err();
-        // Once it has framed the window.
-        ASSERT_TRUE(openbox->waitFor([&] {
-            Window root = 0, parent = 0, *children = nullptr;
-            unsigned count = 0;
-            XQueryTree(dpy, window->id(), &root, &parent, &children, &count);
-            if (children)
-                XFree(children);
-            return parent != root && parent != 0;
-        }));
     }
 
     bool settles(int p, int q) {
@@ -160,7 +131,7 @@ class Unseen : public ::testing::Test {
     XServer server;
     std::optional<Process> program;
     std::optional<ProgramWindow> window;
-    std::optional<Process> openbox;
+    std::optional<WindowManager> wm;
     Window cover = 0;
 };
 
@@ -169,15 +140,29 @@ TEST_F(Unseen, CoveredWithNoWindowManagerDrawsNothingAndGoesOnWhereItWas) {
     drawsNothingAndGoesOnWhereItWas([&] { coverIt(); }, [&] { uncover(); });
 }
 
-TEST_F(Unseen, MinimisedUnderOpenboxDrawsNothingAndGoesOnWhereItWas) {
-    ASSERT_NO_FATAL_FAILURE(start(true));
+TEST_F(Unseen, UnmappedByAnotherClientUnderOpenboxDrawsNothingAndGoesOnWhereItWas) {
+    ASSERT_NO_FATAL_FAILURE(start(WindowManager::Kind::openbox));
+    drawsNothingAndGoesOnWhereItWas([&] { unmap(); }, [&] { map(); });
+}
+
+// Some window managers unmap a minimised window; compositing ones may keep it mapped in a frame
+// they hide, and say it is iconic.
+class UnseenMinimised : public Unseen, public ::testing::WithParamInterface<WindowManager::Kind> {};
+
+TEST_P(UnseenMinimised, DrawsNothingAndGoesOnWhereItWas) {
+    if (!WindowManager::installed(GetParam()))
+        GTEST_SKIP() << WindowManager::name(GetParam()) << " is not installed";
+    ASSERT_NO_FATAL_FAILURE(start(GetParam()));
     drawsNothingAndGoesOnWhereItWas([&] { minimise(); }, [&] { activate(); });
 }
 
-TEST_F(Unseen, UnmappedByAnotherClientUnderOpenboxDrawsNothingAndGoesOnWhereItWas) {
-    ASSERT_NO_FATAL_FAILURE(start(true));
-    drawsNothingAndGoesOnWhereItWas([&] { unmap(); }, [&] { map(); });
-}
+INSTANTIATE_TEST_SUITE_P(, UnseenMinimised,
+                         ::testing::Values(WindowManager::Kind::openbox, WindowManager::Kind::xfwm4,
+                                           WindowManager::Kind::mutter, WindowManager::Kind::kwin),
+                         [](const auto& info) {
+                             const std::string name = WindowManager::name(info.param);
+                             return name.substr(0, name.find_first_of(" _"));
+                         });
 
 // Escape reaches a covered window that has the focus; a signal reaches it however it is hidden.
 TEST_F(Unseen, EscapeAndSIGTERMEndItAtOnceWhileHidden) {
@@ -190,7 +175,7 @@ TEST_F(Unseen, EscapeAndSIGTERMEndItAtOnceWhileHidden) {
     XDestroyWindow(server.display(), cover);
     cover = 0;
 
-    ASSERT_NO_FATAL_FAILURE(start(true));
+    ASSERT_NO_FATAL_FAILURE(start(WindowManager::Kind::openbox));
     minimise();
     std::this_thread::sleep_for(300ms);
     program->signal(SIGTERM);
