@@ -7,7 +7,6 @@
 //
 //   unseenCpu SPRINGCHAIN SWAPLOG OUTDIR [SDLPEER] [WINE EXE PREFIX]
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 #include <cstdio>
@@ -22,6 +21,7 @@
 
 #include "compositor.h"
 #include "pacingCommon.h"
+#include "windowManager.h"
 
 namespace {
 
@@ -92,26 +92,6 @@ void countSwaps(const std::string& log, const Times& t, Row& row) {
     row.framesHidden = std::to_string(hiddenSwaps);
 }
 
-void startOpenbox(e2e::XServer& x, std::optional<e2e::Process>& wm) {
-    wm.emplace("openbox", std::vector<std::string>{}, x.clientEnvironment());
-    Display* const dpy = x.display();
-    const Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
-    if (!e2e::pollUntil(
-            [&] {
-                Atom type = None;
-                int format = 0;
-                unsigned long count = 0, after = 0;
-                unsigned char* data = nullptr;
-                XGetWindowProperty(dpy, DefaultRootWindow(dpy), check, 0, 1, False, XA_WINDOW,
-                                   &type, &format, &count, &after, &data);
-                if (data)
-                    XFree(data);
-                return count == 1;
-            },
-            20s))
-        fail("openbox did not start");
-}
-
 // What a task bar does to bring a minimised window back.
 void activate(Display* dpy, Window window) {
     XEvent event{};
@@ -125,12 +105,14 @@ void activate(Display* dpy, Window window) {
     XSync(dpy, False);
 }
 
-// On X: the program's window found before the window manager starts, which then takes it over,
-// so that the client window is the one found.
+// On X, under openbox to be minimised, or with no window manager to be covered.
 Row onX(const std::string& where, const std::string& how, const e2e::Launcher& launcher,
         const std::string& swapLog, bool minimised) {
     Row row{where, how, "–", "–"};
     e2e::XServer x;
+    std::optional<e2e::WindowManager> wm;
+    if (minimised)
+        wm.emplace(x, e2e::WindowManager::Kind::openbox);
     x.movePointerTo(1279, 1023);
     std::vector<std::string> env = x.clientEnvironment();
     env.insert(env.end(), launcher.env.begin(), launcher.env.end());
@@ -138,11 +120,8 @@ Row onX(const std::string& where, const std::string& how, const e2e::Launcher& l
         std::remove(swapLog.c_str());
     e2e::Process program(e2e::Launcher{launcher.command, {}}, {}, env);
     e2e::ProgramWindow window(x, program);
-    std::optional<e2e::Process> wm;
     Display* const dpy = x.display();
     Window cover = 0;
-    if (minimised)
-        startOpenbox(x, wm);
     const Times t = measure(
         program.pid(), row,
         [&] {
@@ -240,7 +219,8 @@ int main(int argc, char* argv[]) {
                                   out + "/unseen.wayland.log"));
             if (argc >= 5 && *argv[4])
                 rows.push_back(onSway(sway, "SDL2 loop, Wayland, sway", argv[4],
-                                      {"SDL_VIDEODRIVER=wayland"}, out + "/sdl.wayland.log"));
+                                      {"SDL_VIDEODRIVER=wayland", "LP_NUM_THREADS=0"},
+                                      out + "/sdl.wayland.log"));
         }
         print(rows);
     } catch (const std::exception& e) {

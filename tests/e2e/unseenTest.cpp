@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "chainProgram.h"
 #include "harness.h"
 #include "windowManager.h"
 
@@ -40,8 +41,7 @@ class Unseen : public ::testing::Test {
         if (manager)
             wm.emplace(server, *manager);
         server.movePointerTo(1279, 1023);
-        program.emplace(SPRINGCHAIN_EXECUTABLE, std::vector<std::string>{},
-                        server.clientEnvironment());
+        program.emplace(chainProgram(), std::vector<std::string>{}, server.clientEnvironment());
         window.emplace(server, *program);
         ASSERT_EQ(waitUntilChainShows(*program, *window), "");
         window->movePointer(100, 60);
@@ -135,12 +135,17 @@ class Unseen : public ::testing::Test {
     Window cover = 0;
 };
 
+// Windows, as Wine, draws a covered window on: its compositor may show it.
 TEST_F(Unseen, CoveredWithNoWindowManagerDrawsNothingAndGoesOnWhereItWas) {
+    if (windowsBuild)
+        GTEST_SKIP() << "a covered window is seen on Windows";
     ASSERT_NO_FATAL_FAILURE(start());
     drawsNothingAndGoesOnWhereItWas([&] { coverIt(); }, [&] { uncover(); });
 }
 
 TEST_F(Unseen, UnmappedByAnotherClientUnderOpenboxDrawsNothingAndGoesOnWhereItWas) {
+    if (windowsBuild)
+        GTEST_SKIP() << "no other program unmaps a window on Windows";
     ASSERT_NO_FATAL_FAILURE(start(WindowManager::Kind::openbox));
     drawsNothingAndGoesOnWhereItWas([&] { unmap(); }, [&] { map(); });
 }
@@ -152,6 +157,9 @@ class UnseenMinimised : public Unseen, public ::testing::WithParamInterface<Wind
 TEST_P(UnseenMinimised, DrawsNothingAndGoesOnWhereItWas) {
     if (!WindowManager::installed(GetParam()))
         GTEST_SKIP() << WindowManager::name(GetParam()) << " is not installed";
+    if (windowsBuild && GetParam() == WindowManager::Kind::mutter)
+        GTEST_SKIP() << "Wine's window under mutter cannot be read back here (XGetImage is "
+                        "refused) before it is hidden";
     ASSERT_NO_FATAL_FAILURE(start(GetParam()));
     drawsNothingAndGoesOnWhereItWas([&] { minimise(); }, [&] { activate(); });
 }
@@ -166,6 +174,8 @@ INSTANTIATE_TEST_SUITE_P(, UnseenMinimised,
 
 // Escape reaches a covered window that has the focus; a signal reaches it however it is hidden.
 TEST_F(Unseen, EscapeAndSIGTERMEndItAtOnceWhileHidden) {
+    if (windowsBuild)
+        GTEST_SKIP() << "covered, it is seen; and its endings by signal are Wine's";
     ASSERT_NO_FATAL_FAILURE(start());
     coverIt();
     std::this_thread::sleep_for(300ms);
