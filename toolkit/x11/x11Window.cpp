@@ -216,12 +216,16 @@ void ofAppX11Window::setupOpenGL(int w, int h, int screenMode) {
 }
 
 void ofAppX11Window::pollEvents() {
+    // Before the events, so that this turn's input is translated at the scale the window is
+    // drawn at; and it hears whether the window can be seen, or is gone.
+    followScale();
     // Another client may destroy the window; freeglut ignores the DestroyNotify. Mesa asks for
     // the window's size as each frame begins and, refused, draws into a buffer of whatever size
-    // its stack held, for seconds. So the refusal is met here, by a request of our own, and the
-    // loop ends before another frame begins.
+    // its stack held, for seconds; and an unseen window draws no frame to be refused. So the
+    // refusal is met here, by a request of our own, and the loop ends before another frame.
     XEvent destroyed;
-    if (XCheckTypedWindowEvent(display, window, DestroyNotify, &destroyed)) {
+    if (XCheckTypedWindowEvent(display, window, DestroyNotify, &destroyed) ||
+        visibility.destroyed()) {
         Window root = 0;
         int x = 0, y = 0;
         unsigned w = 0, h = 0, border = 0, depth = 0;
@@ -229,9 +233,6 @@ void ofAppX11Window::pollEvents() {
         if (ofFaulted())
             return;
     }
-    // Before the events, so that this turn's input is translated at the scale the window is drawn
-    // at.
-    followScale();
     glutMainLoopEvent();
 }
 

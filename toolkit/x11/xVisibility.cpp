@@ -44,6 +44,9 @@ void XVisibility::take(const XEvent& event) {
         // Mapped again, it is seen until the server says it is covered.
         covered = false;
         break;
+    case DestroyNotify:
+        gone = true;
+        break;
     case VisibilityNotify:
         covered = event.xvisibility.state == VisibilityFullyObscured;
         break;

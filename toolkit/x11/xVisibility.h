@@ -16,6 +16,8 @@ class XVisibility {
     // One event read on the connection; those of other windows are left alone.
     void take(const _XEvent& event);
     bool visible() const { return mapped && !iconic && !hidden && !covered; }
+    // Another client destroyed it: heard here whatever freeglut did with its own DestroyNotify.
+    bool destroyed() const { return gone; }
 
   private:
     bool iconicByWmState() const;
@@ -25,5 +27,5 @@ class XVisibility {
     unsigned long window = 0;
     unsigned long wmState = 0, netWmState = 0, netWmStateHidden = 0; // atoms
     // Seen until told otherwise: the window is mapped as it is made.
-    bool mapped = true, iconic = false, hidden = false, covered = false;
+    bool mapped = true, iconic = false, hidden = false, covered = false, gone = false;
 };
