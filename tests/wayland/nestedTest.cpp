@@ -30,9 +30,14 @@ TEST_F(COMPOSITOR, TheTitleBarIsAboveTheContentWithItsThreeButtons) {
     for (int x = content.left; x <= content.right; ++x)
         alongBar += near(shot.at(x, bar.top + 2), bar.colour, 6);
     EXPECT_GE(alongBar, 190) << failure("no band above the content");
-    // Minimise, maximise and close, at the right.
-    ASSERT_EQ(bar.buttons.size(), 3u) << failure("not three buttons");
-    EXPECT_GT(bar.buttons.front().first, content.left + content.width() / 2);
+    // Minimise, maximise and close, at the right; KWin gives a client of xdg-shell 5 or later
+    // its window menu too, at the left.
+    const auto right = std::count_if(bar.buttons.begin(), bar.buttons.end(), [&](const auto& b) {
+        return b.first > content.left + content.width() / 2;
+    });
+    EXPECT_EQ(right, 3) << failure("not three buttons at the right");
+    EXPECT_LE(bar.buttons.size() - static_cast<size_t>(right), 1u)
+        << failure("more than the window menu at the left");
     // And the chain drawn in the content, coming to rest below its top-left corner.
     EXPECT_TRUE(settlesAt(0, 0));
     EXPECT_EQ(err(), "");
