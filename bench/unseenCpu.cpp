@@ -209,8 +209,10 @@ int main(int argc, char* argv[]) {
         rows.push_back(onX("springchain, X, no window manager", "covered by another window", logged,
                            swapLog, false));
         if (argc == 8) {
-            rows.push_back(onX("springchain.exe, Wine, openbox", "minimised",
-                               e2e::underWine(argv[5], argv[7], argv[6]), "", true));
+            // As the X figures run it: Wine's Mesa reads the environment Wine was started with.
+            e2e::Launcher wine = e2e::underWine(argv[5], argv[7], argv[6]);
+            wine.env.push_back("LP_NUM_THREADS=0");
+            rows.push_back(onX("springchain.exe, Wine, openbox", "minimised", wine, "", true));
         }
         {
             unsetenv("DISPLAY");
