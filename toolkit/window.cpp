@@ -15,9 +15,9 @@ ofAppBaseWindow* currentWindow = nullptr;
 std::unique_ptr<ofBaseApp> currentApp;
 ofWindowState state;
 bool displayLost = false;
-// How long an unseen window sleeps when no event comes: waking for each frame would cost, in a
-// virtual machine, as much as 0.2 % of a core for nothing drawn. Browsers hold a hidden page's
-// timers to once a second too.
+// How long an unseen window sleeps when no event comes: woken for every frame, a window left
+// minimised for an hour would keep a laptop from its deepest sleep for nothing drawn. Browsers
+// hold a hidden page's timers to once a second too.
 constexpr std::chrono::seconds unseenTurn{1};
 
 // Draws nothing: what the app draws with once the display has gone, so that it makes no call

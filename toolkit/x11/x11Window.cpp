@@ -238,9 +238,9 @@ void ofAppX11Window::pollEvents() {
 
 void ofAppX11Window::waitEvents(clock::time_point deadline) {
     // Xlib may already hold events read while waiting for some reply; the socket would not
-    // show them. The watcher's were all taken by this turn's pollEvents: any read since, while
-    // it read the resources, are of changes that read saw.
-    if (XPending(display) > 0)
+    // show them. The watcher's were all taken by this turn's pollEvents, but for any read while
+    // it read the resources: those of the window's visibility are for the next turn.
+    if (XPending(display) > 0 || XEventsQueued(watcher.get(), QueuedAlready) > 0)
         return;
     pollfd connections[] = {{ConnectionNumber(display), POLLIN, 0},
                             {ConnectionNumber(watcher.get()), POLLIN, 0}};
