@@ -169,8 +169,8 @@ void ofAppWaylandWindow::onXdgSurfaceConfigure(uint32_t serial) {
     seenAgain();
 }
 
-// A configure or a frame callback: drawn again from the next frame, unless suspended, until
-// the callbacks stop again.
+// A configure, a frame callback or input: drawn again from the next frame, unless suspended,
+// until the callbacks stop again.
 void ofAppWaylandWindow::seenAgain() {
     framesUnanswered = 0;
     ofSetWindowVisible(!suspended);
@@ -327,6 +327,10 @@ void ofAppWaylandWindow::pollEvents() {
     display->readAvailable();
     display->dispatch();
     display->repeatKeys(clock::now());
+    if (display->seatContext.inputCame) {
+        display->seatContext.inputCame = false;
+        seenAgain();
+    }
     applyGeometry();
     display->flush();
 }
