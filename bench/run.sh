@@ -2,7 +2,7 @@
 # Builds what is needed, then measures frame pacing and cost in a private Xvfb and then in a
 # private headless sway: prints the tables and the micro-benchmarks, and writes
 # docs/frame-intervals.png; then the browser build's frames, first frame and bytes in
-# Chromium and Firefox. Takes about six minutes.
+# Chromium and Firefox. Takes about seven minutes.
 # BUILD_DIR picks the build folder (default build-bench); the Windows build under Wine
 # is springchain.exe from a cross build in build-win, or SPRINGCHAIN_WINDOWS_EXE if set.
 set -euo pipefail
@@ -12,7 +12,11 @@ scripts/install-deps.sh build test bench windows web browsers
 build=${BUILD_DIR:-build-bench}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$(nproc)" --target springchain bareGlx swapLog framePacing microBench \
-    bareWayland waylandPacing >/dev/null
+    bareWayland waylandPacing unseenCpu >/dev/null
+# The SDL2 peer of the unseen window's figures, where SDL2 is found.
+cmake --build "$build" -j"$(nproc)" --target sdlPeer >/dev/null 2>&1 || true
+sdl=$build/bench/sdlPeer
+[ -x "$sdl" ] || sdl=""
 exe=${SPRINGCHAIN_WINDOWS_EXE:-}
 if [ -z "$exe" ]; then
     cmake -S . -B build-win --toolchain cmake/mingw-w64-x86_64.cmake >/dev/null
@@ -49,6 +53,13 @@ echo
 echo "Wayland: sway $(sway --version | cut -d' ' -f3), headless, pixman; wayvnc $(dpkg-query -W -f='${Version}' wayvnc 2>/dev/null || echo '?')"
 echo
 "$build/bench/waylandPacing" "$build/springchain" "$build/bench/bareWayland" "$out"
+echo
+
+# What a window nobody sees costs, on X, under Wine and on sway, beside a plain SDL2 loop.
+echo "A window nobody sees"
+echo
+"$build/bench/unseenCpu" "$build/springchain" "$build/bench/libswapLog.so" "$out" "$sdl" \
+    "$(command -v wine)" "$exe" "$prefix"
 echo
 "$build/bench/microBench" --benchmark_min_time=0.5 2>&1 | grep -v '^\*\*\*WARNING'
 

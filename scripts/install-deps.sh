@@ -11,7 +11,8 @@
 #   sanitize - Clang with its sanitizer runtimes, which clang alone does not bring, and
 #            llvm-symbolizer (llvm), which the leak check needs to match its suppressions
 #            without a warning on stderr
-#   bench  - also plot the benchmarks' figures
+#   bench  - also plot the benchmarks' figures, and build the plain SDL2 loop that an unseen
+#            window's cost is compared with
 #   windows - cross-build springchain.exe with MinGW-w64 and run it under Wine, whose OpenGL
 #            reaches Mesa through the system's libGL (not brought without recommends); check
 #            its zip (icoutils, unzip)
@@ -38,9 +39,8 @@ test=(libgtest-dev libbenchmark-dev libxtst-dev libxdamage-dev xvfb xauth)
 test+=(x11-xserver-utils)
 # The package test makes the Debian package and checks it as apt, a desktop and lintian see it.
 test+=(dpkg-dev file lintian desktop-file-utils appstream)
-# xprop reads the X window's properties as a window manager's author would; X window managers
-# as users have them (mutter --x11 comes with mutter), quit under the program and pinging it.
-test+=(x11-utils openbox xfwm4 kwin-x11)
+# xprop reads the X window's properties as a window manager's author would.
+test+=(x11-utils)
 # sway with wayvnc's input and grim's pictures; weston for the decorations the program draws,
 # its screenshots converted by ImageMagick.
 test+=(sway wayvnc grim weston imagemagick)
@@ -50,14 +50,15 @@ test+=(mutter dbus-daemon)
 # and the icon theme every Plasma desktop has, which puts the window's icon in that title bar.
 test+=(kwin-wayland kwin-style-breeze breeze-icon-theme)
 # The X window managers of the desktops people have, on the Xvfb: openbox, Xfce's xfwm4 (its
-# settings daemon, xfconfd, comes with it), mutter and Plasma's kwin_x11.
+# settings daemon, xfconfd, comes with it), mutter (--x11) and Plasma's kwin_x11; the program is
+# sized, minimised, pinged and started after one has quit under them.
 test+=(openbox xfwm4 kwin-x11)
 # labwc, Raspberry Pi OS's desktop, headless as sway is, its output sized by wlr-randr: only
 # releases from Debian 13 on have labwc, so it is installed where the release has it.
 test+=(wlr-randr)
 testWhereThere=(labwc)
 sanitize=(clang libclang-rt-dev llvm)
-bench=(gnuplot-nox)
+bench=(gnuplot-nox libsdl2-dev)
 # 64-bit only: no wine32, no i386.
 windows=(cmake make g++-mingw-w64-x86-64 wine wine64 libgl1 libgl1-mesa-dri icoutils unzip)
 web=(cmake make emscripten python3)

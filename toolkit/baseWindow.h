@@ -21,7 +21,7 @@
 //                 without blocking.
 //   waitEvents    when no frame is due: blocks until an event is pending, the deadline (on now's
 //                 clock) has passed, or a request to end has come (process.h).
-//   swapBuffers   after each frame is drawn.
+//   swapBuffers   after each frame is drawn, and only while the window can be seen.
 //   setWindowShape, setVerticalSync   when the app asks.
 //   now           the clock frames are paced by.
 //   renderer      what the frame and the app draw with.
@@ -34,11 +34,11 @@
 //
 // A platform hands the core what happens, and nothing else:
 //   input through input.h's ofNotify calls, the window's size through ofNotifyWindowResized
-//   (the app is told) or ofStoreWindowSize (it is not), the close button through
-//   ofNotifyWindowClosed; faults through fault.h's ofFault, which returns, so that the core ends
-//   the program once the platform's call has returned. It never runs the app's exit itself, nor
-//   ends the program from inside a callback of its window system, but for the two endings below
-//   that cannot wait.
+//   (the app is told) or ofStoreWindowSize (it is not), whether it can be seen through
+//   ofSetWindowVisible, the close button through ofNotifyWindowClosed; faults through fault.h's
+//   ofFault, which returns, so that the core ends the program once the platform's call has
+//   returned. It never runs the app's exit itself, nor ends the program from inside a callback of
+//   its window system, but for the two endings below that cannot wait.
 //
 // Where platforms differ in what an app sees, X (freeglut on Linux) is the reference: the others
 // give the same key codes, buttons, wheel notches, positions and sizes as it does. Positions and
@@ -68,6 +68,12 @@ class ofAppBaseWindow {
 // The size the window has now, in the app's units, where the app need not hear of it: as the
 // window opens, and as the app's own request is taken. ofNotifyWindowResized stores it too.
 void ofStoreWindowSize(int width, int height);
+
+// Whether anyone can see the window now: minimised, unmapped, covered, on a workspace not shown
+// or suspended by the compositor, it cannot. The core draws frames only while it can; until
+// then each frame's turn keeps the clock and runs the app's update, and events are delivered.
+// Can be seen until the platform says otherwise.
+void ofSetWindowVisible(bool visible);
 
 // For a platform whose loop never returns (a browser's): the loop has ended for good, on an
 // ofExit, a request from outside, or the page going away. The app's exit runs, once.

@@ -27,3 +27,12 @@ void ofFramePacer::frameEnded(clock::time_point now) {
     if (period > clock::duration{0} && now >= deadline())
         last = now;
 }
+
+void ofFramePacer::skipTo(clock::time_point now) {
+    if (!started || period == clock::duration{0}) {
+        last = now;
+        started = true;
+    } else if (now >= deadline()) {
+        last += (now - last) / period * period;
+    }
+}

@@ -18,6 +18,10 @@ class ofFramePacer {
 
     void frameBegun(clock::time_point now);
     void frameEnded(clock::time_point now);
+    // A frame's turn that draws nothing, at now or later: the schedule moves on to the last of
+    // its deadlines that has passed, keeping to the same grid, so that drawing starts again at
+    // the next one.
+    void skipTo(clock::time_point now);
 
     // How late the last frame began against its deadline.
     clock::duration lastLateness() const { return lateness; }

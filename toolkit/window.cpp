@@ -15,6 +15,10 @@ ofAppBaseWindow* currentWindow = nullptr;
 std::unique_ptr<ofBaseApp> currentApp;
 ofWindowState state;
 bool displayLost = false;
+// How long an unseen window sleeps when no event comes: woken for every frame, a window left
+// minimised for an hour would keep a laptop from its deepest sleep for nothing drawn. Browsers
+// hold a hidden page's timers to once a second too.
+constexpr std::chrono::seconds unseenTurn{1};
 
 // Draws nothing: what the app draws with once the display has gone, so that it makes no call
 // through the broken connection, and after a fault, when the driver's state is not to be
@@ -115,7 +119,13 @@ bool ofLoopOnce() {
     win.pollEvents();
     if (ofLoopEnding())
         return false;
-    if (state.pacer.isDue(win.now())) {
+    const ofAppBaseWindow::clock::time_point now = win.now();
+    if (!state.visible) {
+        if (state.pacer.isDue(now))
+            ofSkipFrame();
+        if (!ofLoopEnding())
+            win.waitEvents(now + unseenTurn);
+    } else if (state.pacer.isDue(now)) {
         ofDrawFrame();
     } else {
         win.waitEvents(state.pacer.deadline());
@@ -135,6 +145,12 @@ void ofDrawFrame() {
         win.swapBuffers();
     ++state.frameNum;
     state.pacer.frameEnded(win.now());
+}
+
+void ofSkipFrame() {
+    state.pacer.skipTo(window().now());
+    if (currentApp)
+        currentApp->update();
 }
 
 void ofExitApp() {
@@ -179,6 +195,13 @@ void ofEndAtOnce() {
 void ofStoreWindowSize(int width, int height) {
     state.width = width;
     state.height = height;
+}
+
+void ofSetWindowVisible(bool visible) {
+    // Seen again, it draws at the schedule's next deadline rather than at once and off it.
+    if (visible && !state.visible)
+        state.pacer.skipTo(window().now());
+    state.visible = visible;
 }
 
 void ofSetWindowShape(int width, int height) {

@@ -12,6 +12,8 @@ struct ofWindowState {
     ofFramePacer pacer;
     unsigned long frameNum = 0;
     bool exitRequested = false;
+    // Whether anyone can see the window, as its platform last said: frames are drawn only then.
+    bool visible = true;
     int width = 0;
     int height = 0;
 };
@@ -50,5 +52,8 @@ void ofStartApp(ofBaseApp* app);
 // next event or deadline. Returns false once the loop should end.
 bool ofLoopOnce();
 void ofDrawFrame();
+// A frame's turn while the window cannot be seen: the clock moves on and the app's update runs,
+// but nothing is drawn, cleared or swapped, so that the chain waits where it was.
+void ofSkipFrame();
 // The app's exit, then its destruction; runs at most once per app.
 void ofExitApp();

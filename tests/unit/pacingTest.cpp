@@ -91,6 +91,21 @@ TEST(FramePacer, AWakeUpLaterThanAPeriodAlsoRestartsTheSchedule) {
     EXPECT_EQ(loop.frame() - next, 20ms);
 }
 
+// Turns that draw nothing, seconds apart, keep the frames' grid: the next is due at its next
+// deadline, not at once.
+TEST(FramePacer, SkippedFramesKeepTheSchedule) {
+    ofFramePacer pacer;
+    pacer.setTargetRate(50);
+    const auto start = ofFramePacer::clock::time_point{} + 1s;
+    pacer.frameBegun(start);
+    pacer.frameEnded(start);
+    pacer.skipTo(start + 1007ms);
+    EXPECT_FALSE(pacer.isDue(start + 1019ms));
+    EXPECT_EQ(pacer.deadline(), start + 1020ms);
+    pacer.skipTo(start + 1010ms); // before its deadline: no turn passed
+    EXPECT_EQ(pacer.deadline(), start + 1020ms);
+}
+
 TEST(FramePacer, ANewRateTakesEffectFromTheNextFrame) {
     PacedLoop loop(50);
     loop.frame();

@@ -303,6 +303,51 @@ TEST_F(ToolkitTest, FramesKeepToTheTargetRate) {
     EXPECT_EQ(window.now() - first, std::chrono::seconds(1));
 }
 
+// While unseen, nothing is drawn, cleared or swapped; the loop wakes for events or once a second,
+// and each turn keeps the clock and runs update. Seen again, frames go on at the schedule's next
+// deadline, with no burst to catch up.
+TEST_F(ToolkitTest, AnUnseenWindowUpdatesButDrawsNothingAndComesBackOnTheSchedule) {
+    ofSetFrameRate(50);
+    window.runFrames(1);
+    const auto first = window.now();
+    const size_t calls = window.recorder.calls.size();
+    log.clear();
+    window.post([] { ofSetWindowVisible(false); });
+    for (int turn = 0; turn < 10; ++turn)
+        ASSERT_TRUE(ofLoopOnce());
+    EXPECT_EQ(window.swaps, 1);
+    EXPECT_EQ(ofGetFrameNum(), 1u);
+    EXPECT_EQ(window.recorder.calls.size(), calls);
+    EXPECT_EQ(window.now() - first, std::chrono::seconds(10));
+    EXPECT_EQ(log, "update update update update update update update update update ");
+
+    // Shown a little after a deadline.
+    window.fakeNow += std::chrono::milliseconds(7);
+    window.post([] { ofSetWindowVisible(true); });
+    window.runFrames(1);
+    EXPECT_EQ(window.now() - first, std::chrono::milliseconds(10020));
+    window.runFrames(50);
+    EXPECT_EQ(window.now() - first, std::chrono::milliseconds(11020));
+    EXPECT_EQ(window.swaps, 52);
+}
+
+// Events still come while unseen, and the endings end it within the turn, as when shown.
+TEST_F(ToolkitTest, AnUnseenWindowGetsItsEventsAndEndsAsPromptly) {
+    ofSetFrameRate(50);
+    window.runFrames(1);
+    log.clear();
+    window.post([] {
+        ofSetWindowVisible(false);
+        ofNotifyMouseMoved(10, 20);
+        ofNotifyKeyPressed('a');
+    });
+    EXPECT_TRUE(ofLoopOnce());
+    EXPECT_EQ(log, "moved(10,20)@10,20 key97 ");
+    window.post([] { ofNotifyKeyPressed(OF_KEY_ESC); });
+    EXPECT_FALSE(ofLoopOnce());
+    EXPECT_EQ(ofGetFrameNum(), 1u);
+}
+
 // Exit handling runs at process end: the app's exit once, then its destruction.
 class ExitingApp : public ofBaseApp {
   public:

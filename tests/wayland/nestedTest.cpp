@@ -4,6 +4,8 @@
 // each, COMPOSITOR naming it.
 
 #include <algorithm>
+#include <csignal>
+#include <ctime>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -28,9 +30,9 @@ TEST_F(COMPOSITOR, TheTitleBarIsAboveTheContentWithItsThreeButtons) {
     for (int x = content.left; x <= content.right; ++x)
         alongBar += near(shot.at(x, bar.top + 2), bar.colour, 6);
     EXPECT_GE(alongBar, 190) << failure("no band above the content");
-    // Minimise, maximise and close, at the right. At the left, KWin's menu button, which shows
-    // the window's icon where the desktop has an icon theme (Breeze on Plasma) and is blank
-    // where it has none.
+    // Minimise, maximise and close, at the right. At the left, the window menu's button that KWin
+    // gives a client of xdg-shell 5 or later, which shows the window's icon where the desktop has
+    // an icon theme (Breeze on Plasma) and is blank where it has none.
     const auto atLeft = std::count_if(bar.buttons.begin(), bar.buttons.end(), [&](const auto& b) {
         return b.first < content.left + content.width() / 2;
     });
@@ -88,3 +90,49 @@ TEST_F(COMPOSITOR, PressPrintsItsPositionOnce) {
 }
 
 } // namespace
+
+#define JOINED(a, b) a##b
+#define NAMED(a, b) JOINED(a, b)
+
+// Minimised through its title bar's button, the window draws nothing and costs next to nothing,
+// and a signal still ends it at once.
+class NAMED(COMPOSITOR, Minimised) : public NestedTest {
+  protected:
+    NAMED(COMPOSITOR, Minimised)() : NestedTest(wl::Nested::Kind::COMPOSITOR_KIND, 1, true) {}
+
+    size_t commits() {
+        log->update();
+        return log->toplevelRequests("commit").size();
+    }
+    // The program's CPU time over that long, in ns.
+    long long cpuOver(e2e::Clock::duration span) {
+        const long long before = cpuNs(program->pid());
+        program->waitFor([] { return false; }, span);
+        return cpuNs(program->pid()) - before;
+    }
+    static long long cpuNs(pid_t pid) {
+        clockid_t clock{};
+        timespec t{};
+        if (clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &t) != 0)
+            return -1;
+        return t.tv_sec * 1000000000LL + t.tv_nsec;
+    }
+};
+
+TEST_F(NAMED(COMPOSITOR, Minimised), DrawsNothingCostsATenthAndEndsAtOnceBySIGTERM) {
+    const long long visible = cpuOver(2s);
+    // Minimise, maximise and close, counted from the right.
+    ASSERT_NO_FATAL_FAILURE(clickButton(2));
+    ASSERT_TRUE(program->waitFor([&] { return greyContent(compositor.grab()).width() <= 0; }))
+        << failure("not minimised");
+    // The frames in flight as it was hidden, and those it draws before it finds out.
+    program->waitFor([] { return false; }, 500ms);
+    const size_t before = commits();
+    const long long unseen = cpuOver(2s);
+    EXPECT_EQ(commits(), before);
+    EXPECT_LE(unseen * 10, visible) << "CPU " << unseen / 1000 << " us minimised, "
+                                    << visible / 1000 << " us shown, each over 2 s";
+    program->signal(SIGTERM);
+    EXPECT_EQ(endStatus(promptly), "killed by signal " + std::to_string(SIGTERM));
+    EXPECT_EQ(err(), "");
+}

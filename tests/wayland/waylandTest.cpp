@@ -6,6 +6,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -504,24 +505,50 @@ TEST_F(WaylandProbe, SignalsEndTheProgramPromptlyByTheSignal) {
     }
 }
 
-// On a workspace not shown the compositor sends no frame callbacks: the program must neither
-// stall nor end, and draws at its rate again once shown.
+// CPU time the whole process has used, in ns.
+long long cpuNs(pid_t pid) {
+    clockid_t clock{};
+    timespec t{};
+    if (clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &t) != 0)
+        return -1;
+    return t.tv_sec * 1000000000LL + t.tv_nsec;
+}
+
+// On a workspace not shown the compositor sends no frame callbacks: the program draws nothing
+// there and costs next to nothing, and draws at its rate again once shown.
 class WaylandHidden : public Wayland {
   protected:
     void SetUp() override {
         plugInput();
         ASSERT_NO_FATAL_FAILURE(start(PROBE_EXECUTABLE));
+        const long long before = cpuNs(program->pid());
+        program->waitFor([] { return false; }, 2s);
+        visibleCpu = cpuNs(program->pid()) - before;
         compositor.swaymsg({"workspace", "2"});
         ASSERT_TRUE(
             program->waitFor([&] { return !compositor.windowOf(program->pid())->visible; }));
+        // The frames in flight as it was hidden, and those it draws before it finds out.
+        program->waitFor([] { return false; }, 500ms);
+        log->update();
+        const size_t commits = log->toplevelRequests("commit").size();
+        const long long hiddenBefore = cpuNs(program->pid());
         // Some seconds out of sight, which is what may go wrong: nothing to wait for, but for
         // the program not to end or hang.
-        program->waitFor([] { return false; }, 3s);
+        program->waitFor([] { return false; }, 2s);
+        hiddenCpu = cpuNs(program->pid()) - hiddenBefore;
+        log->update();
+        commitsHidden = log->toplevelRequests("commit").size() - commits;
         ASSERT_TRUE(program->running()) << state();
     }
+
+    long long visibleCpu = 0, hiddenCpu = 0;
+    size_t commitsHidden = 0;
 };
 
-TEST_F(WaylandHidden, DrawsAt50FramesASecondWhenShownAgainAndEscapeEndsIt) {
+TEST_F(WaylandHidden, DrawsNothingHiddenAndAt50FramesASecondWhenShownAgainAndEscapeEndsIt) {
+    EXPECT_EQ(commitsHidden, 0u);
+    EXPECT_LE(hiddenCpu * 10, visibleCpu) << "CPU " << hiddenCpu / 1000 << " us hidden, "
+                                          << visibleCpu / 1000 << " us shown, each over 2 s";
     compositor.swaymsg({"workspace", "1"});
     log->update();
     const size_t hidden = log->toplevelRequests("commit").size();

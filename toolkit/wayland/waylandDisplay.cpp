@@ -152,7 +152,10 @@ void WaylandDisplay::onGlobal(wl_registry* r, uint32_t name, const char* interfa
     } else if (std::strcmp(interface, wl_shm_interface.name) == 0) {
         shm = static_cast<wl_shm*>(bind(&wl_shm_interface, 1));
     } else if (std::strcmp(interface, xdg_wm_base_interface.name) == 0) {
-        wmBase = static_cast<xdg_wm_base*>(bind(&xdg_wm_base_interface, 1));
+        // Version 6 says when nobody sees a toplevel; the listeners take every event up to it.
+        wmBase = static_cast<xdg_wm_base*>(
+            bind(&xdg_wm_base_interface,
+                 std::min(6u, static_cast<uint32_t>(xdg_wm_base_interface.version))));
         xdg_wm_base_add_listener(wmBase, &wmBaseListener, this);
     } else if (std::strcmp(interface, zxdg_decoration_manager_v1_interface.name) == 0) {
         decorationManager = static_cast<zxdg_decoration_manager_v1*>(

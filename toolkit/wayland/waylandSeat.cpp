@@ -101,7 +101,7 @@ bool validAxis(int axis) {
 
 } // namespace
 
-WaylandSeat::WaylandSeat(wl_seat* s, uint32_t name, uint32_t v, const WaylandSeatContext& c)
+WaylandSeat::WaylandSeat(wl_seat* s, uint32_t name, uint32_t v, WaylandSeatContext& c)
     : seat(s), registryName(name), version(v), context(c) {
     wl_seat_add_listener(seat, &seatListener, this);
 }
@@ -271,6 +271,7 @@ void WaylandSeat::onPointerEnter(uint32_t serial, wl_surface* surface, double px
     pointerHere = surface == context.surface;
     if (!pointerHere)
         return;
+    context.inputCame = true;
     enterSerial = serial;
     setCursor(serial);
     x = ofUnitsOf(px);
@@ -294,6 +295,7 @@ void WaylandSeat::onPointerMotion(double px, double py) {
         return;
     x = nx;
     y = ny;
+    context.inputCame = true;
     notifyMotion();
 }
 
@@ -301,6 +303,7 @@ void WaylandSeat::onPointerButton(uint32_t code, bool down) {
     const int button = waylandButtonFor(code);
     if (!pointerHere || button < 0)
         return;
+    context.inputCame = true;
     if (down) {
         heldButtons |= 1u << button;
         ofNotifyMousePressed(x, y, button);
@@ -384,6 +387,7 @@ int WaylandSeat::keyCode(uint32_t key) const {
 
 void WaylandSeat::onKey(uint32_t key, bool down) {
     const int code = keyCode(key);
+    context.inputCame = true;
     if (down) {
         if (code != 0)
             ofNotifyKeyPressed(code);

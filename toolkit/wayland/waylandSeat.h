@@ -18,13 +18,15 @@ struct xkb_keymap;
 struct xkb_state;
 
 // What every seat shares with the window: its surface, which alone takes the pointer's events
-// (decorations drawn on surfaces of their own have theirs), and what the cursor is made with.
+// (decorations drawn on surfaces of their own have theirs), what the cursor is made with, and
+// whether input came since the window last looked, a sign that it is seen.
 struct WaylandSeatContext {
     wl_compositor* compositor = nullptr;
     wl_shm* shm = nullptr;
     wl_surface* surface = nullptr;
     xkb_context* xkb = nullptr;
     int cursorScale = 1;
+    bool inputCame = false;
 };
 
 // One seat of the compositor, with the pointer, keyboard and touchscreen it has at the time: taken
@@ -34,7 +36,7 @@ class WaylandSeat {
   public:
     using clock = std::chrono::steady_clock;
 
-    WaylandSeat(wl_seat* seat, uint32_t name, uint32_t version, const WaylandSeatContext& context);
+    WaylandSeat(wl_seat* seat, uint32_t name, uint32_t version, WaylandSeatContext& context);
     ~WaylandSeat();
     WaylandSeat(const WaylandSeat&) = delete;
     WaylandSeat& operator=(const WaylandSeat&) = delete;
@@ -82,7 +84,7 @@ class WaylandSeat {
     wl_seat* seat;
     uint32_t registryName;
     uint32_t version;
-    const WaylandSeatContext& context;
+    WaylandSeatContext& context;
 
     wl_pointer* pointer = nullptr;
     bool pointerHere = false; // on the window's surface rather than elsewhere

@@ -43,8 +43,9 @@ const xdg_surface_listener xdgSurfaceListener = {
 };
 
 const xdg_toplevel_listener toplevelListener = {
-    [](void* data, xdg_toplevel*, int32_t width, int32_t height, wl_array*) {
+    [](void* data, xdg_toplevel*, int32_t width, int32_t height, wl_array* states) {
         windowOf(data).onConfigureSize(width, height);
+        windowOf(data).onConfigureStates(states);
     },
     [](void* data, xdg_toplevel*) { windowOf(data).onClose(); },
     [](void*, xdg_toplevel*, int32_t, int32_t) {},
@@ -85,6 +86,14 @@ libdecor_frame_interface decorFrameInterface = [] {
     table.dismiss_popup = [](libdecor_frame*, const char*, void*) {};
     return table;
 }();
+
+// xdg-shell's state of a toplevel nobody can see, from version 6 on: given by number, as older
+// protocol headers do not name it.
+constexpr uint32_t suspendedState = 9;
+
+// How many of the program's frames may pass with the last one's frame callback unanswered before
+// the window is taken to be unseen: a compositor sends none for a surface it does not show.
+constexpr int framesUnansweredWhenUnseen = 3;
 
 } // namespace
 
@@ -148,9 +157,25 @@ void ofAppWaylandWindow::onConfigureSize(int w, int h) {
     }
 }
 
+void ofAppWaylandWindow::onConfigureStates(const wl_array* states) {
+    configuredSuspended = false;
+    const auto* state = static_cast<const uint32_t*>(states->data);
+    for (size_t i = 0; i < states->size / sizeof *state; ++i)
+        configuredSuspended |= state[i] == suspendedState;
+}
+
 void ofAppWaylandWindow::onXdgSurfaceConfigure(uint32_t serial) {
     xdg_surface_ack_configure(xdgSurface, serial);
     configured = true;
+    suspended = configuredSuspended;
+    seenAgain();
+}
+
+// A configure, a frame callback or input: drawn again from the next frame, unless suspended,
+// until the callbacks stop again.
+void ofAppWaylandWindow::seenAgain() {
+    framesUnanswered = 0;
+    ofSetWindowVisible(!suspended);
 }
 
 void ofAppWaylandWindow::onLibdecorConfigure(libdecor_configuration* configuration) {
@@ -162,6 +187,7 @@ void ofAppWaylandWindow::onLibdecorConfigure(libdecor_configuration* configurati
     libdecor_frame_commit(frame, state, configuration);
     libdecor_state_free(state);
     configured = true;
+    seenAgain();
 }
 
 // The decorations' surfaces are synchronised with the window's: they show once it commits.
@@ -172,6 +198,7 @@ void ofAppWaylandWindow::onLibdecorCommit() {
 void ofAppWaylandWindow::onFrameDone() {
     wl_callback_destroy(frameCallback);
     frameCallback = nullptr;
+    seenAgain();
 }
 
 void ofAppWaylandWindow::onSyncDone() {
@@ -320,6 +347,10 @@ void ofAppWaylandWindow::pollEvents() {
     display->readAvailable();
     display->dispatch();
     display->repeatKeys(clock::now());
+    if (display->seatContext.inputCame) {
+        display->seatContext.inputCame = false;
+        seenAgain();
+    }
     applyGeometry();
     display->flush();
 }
@@ -328,10 +359,10 @@ void ofAppWaylandWindow::waitEvents(clock::time_point deadline) {
     display->wait(deadline);
 }
 
-// Frames are drawn and committed at the loop's rate whether the compositor shows them or not:
-// the chain moves once per frame drawn, so a hidden window carries on as a shown one would. One
-// frame callback at a time is asked for, as a sign of being shown, so that callbacks do not
-// pile up in the compositor while it is not.
+// Frames are drawn and committed at the loop's own rate while the compositor shows them. One
+// frame callback at a time is asked for, as the sign of being shown: when the last frame's is
+// still unanswered some frames on, or the compositor says the window is suspended, the window
+// is unseen, and nothing more is drawn until a callback or a configure comes.
 //
 // Mesa's swap waits until the compositor has answered a sync it sent with the swap before,
 // deaf to signals; a compositor that has stopped answering (stopped, or stuck) would hold the
@@ -339,6 +370,10 @@ void ofAppWaylandWindow::waitEvents(clock::time_point deadline) {
 // each swap, and answers in order after Mesa's: until it is answered, frames are drawn but not
 // handed over.
 void ofAppWaylandWindow::swapBuffers() {
+    if (frameCallback && ++framesUnanswered >= framesUnansweredWhenUnseen) {
+        ofSetWindowVisible(false);
+        return;
+    }
     if (syncCallback)
         return;
     if (!frameCallback) {

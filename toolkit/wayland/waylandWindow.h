@@ -10,6 +10,7 @@
 struct libdecor;
 struct libdecor_configuration;
 struct libdecor_frame;
+struct wl_array;
 struct wl_callback;
 struct wl_output;
 struct wl_surface;
@@ -43,6 +44,7 @@ class ofAppWaylandWindow : public ofAppBaseWindow {
     void onSurfaceEnter(wl_output* output);
     void onSurfaceLeave(wl_output* output);
     void onConfigureSize(int width, int height);
+    void onConfigureStates(const wl_array* states);
     void onXdgSurfaceConfigure(uint32_t serial);
     void onLibdecorConfigure(libdecor_configuration* configuration);
     void onPreferredScale(uint32_t scale120);
@@ -56,6 +58,7 @@ class ofAppWaylandWindow : public ofAppBaseWindow {
     void openGL();
     void applyGeometry();
     float scaleFor(int width, int height);
+    void seenAgain();
 
     std::unique_ptr<WaylandDisplay> display;
     wl_surface* surface = nullptr;
@@ -71,6 +74,11 @@ class ofAppWaylandWindow : public ofAppBaseWindow {
     wl_callback* syncCallback = nullptr;
     WaylandEgl egl;
     bool swapped = false;
+    // Whether the compositor says nobody sees the window (as configured, then as acknowledged),
+    // and how many frames have passed since the last one's callback was asked for.
+    bool configuredSuspended = false;
+    bool suspended = false;
+    int framesUnanswered = 0;
     ofGLRenderer gl;
 
     // The size the app asked for, or the compositor last gave; what frames are drawn at, in

@@ -13,6 +13,7 @@
 #include "input.h"
 #include "win32Dpi.h"
 #include "win32Time.h"
+#include "win32Visibility.h"
 #include "win32Wgl.h"
 #include "window.h"
 #include "windowScale.h"
@@ -371,6 +372,8 @@ void ofAppWin32Window::pollEvents() {
         DispatchMessageW(&message);
     }
     polling = false;
+    // Asked each turn: cloaking sends the window no message of its own.
+    ofSetWindowVisible(win32CanBeSeen(window));
     if (resizePending) {
         resizePending = false;
         ofNotifyWindowResized(ofGetWidth(), ofGetHeight());

@@ -245,6 +245,7 @@ void ofAppX11Window::setupOpenGL(int w, int h, int screenMode) {
     ofXClaimResources(display, window);
     ofSetXProperties(display, window);
     ofTakeXPings(display, window);
+    visibility.watch(watcher.get(), window);
     linuxSettleLoopThread();
 
     ofStoreWindowSize(unitsCovering(glutGet(GLUT_WINDOW_WIDTH)),
@@ -293,12 +294,16 @@ void ofAppX11Window::rescale(int w, int h) {
 }
 
 void ofAppX11Window::pollEvents() {
+    // Before the events, so that this turn's input is translated at the scale the window is
+    // drawn at; and it hears whether the window can be seen, or is gone.
+    followScale();
     // Another client may destroy the window; freeglut ignores the DestroyNotify. Mesa asks for
     // the window's size as each frame begins and, refused, draws into a buffer of whatever size
-    // its stack held, for seconds. So the refusal is met here, by a request of our own, and the
-    // loop ends before another frame begins.
+    // its stack held, for seconds; and an unseen window draws no frame to be refused. So the
+    // refusal is met here, by a request of our own, and the loop ends before another frame.
     XEvent destroyed;
-    if (XCheckTypedWindowEvent(display, window, DestroyNotify, &destroyed)) {
+    if (XCheckTypedWindowEvent(display, window, DestroyNotify, &destroyed) ||
+        visibility.destroyed()) {
         Window root = 0;
         int x = 0, y = 0;
         unsigned w = 0, h = 0, border = 0, depth = 0;
@@ -306,18 +311,16 @@ void ofAppX11Window::pollEvents() {
         if (ofFaulted())
             return;
     }
-    // Before the events, so that this turn's input is translated at the scale the window is drawn
-    // at.
-    followScale();
     glutMainLoopEvent();
     ofAnswerXPings(display);
 }
 
 void ofAppX11Window::waitEvents(clock::time_point deadline) {
     // Xlib may already hold events read while waiting for some reply; the socket would not
-    // show them. The watcher's were all taken by this turn's pollEvents: any read since, while
-    // it read the resources, are of changes that read saw.
-    if (XPending(display) > 0 || ofXPingsPending())
+    // show them. The watcher's were all taken by this turn's pollEvents, but for any read while
+    // it read the resources: those of the window's visibility are for the next turn.
+    if (XPending(display) > 0 || XEventsQueued(watcher.get(), QueuedAlready) > 0 ||
+        ofXPingsPending())
         return;
     pollfd connections[] = {{ConnectionNumber(display), POLLIN, 0},
                             {ConnectionNumber(watcher.get()), POLLIN, 0}};
@@ -331,8 +334,10 @@ void ofAppX11Window::followScale() {
     while (XPending(watcher.get()) > 0) {
         XEvent event;
         XNextEvent(watcher.get(), &event);
+        visibility.take(event);
         changed |= event.type == PropertyNotify && event.xproperty.atom == resourceManager;
     }
+    ofSetWindowVisible(visibility.visible());
     if (!changed)
         return;
     desktopScale = ofScaleOfXResources(resourcesOf(watcher.get(), resourceManager));

@@ -5,6 +5,7 @@
 #include "baseWindow.h"
 #include "glRenderer.h"
 #include "x11/xResources.h"
+#include "x11/xVisibility.h"
 
 struct _XDisplay;
 
@@ -36,6 +37,7 @@ class ofAppX11Window : public ofAppBaseWindow {
     std::unique_ptr<_XDisplay, Closer> watcher;
     unsigned long resourceManager = 0; // the atom of the root's resources
     XDesktopScale desktopScale;        // as the desktop gives it, before the rule is kept
+    XVisibility visibility;            // heard on the watcher too
     bool fullScreen = false;
     bool shown = false;
 };

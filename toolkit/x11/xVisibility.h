@@ -1,0 +1,31 @@
+#pragma once
+
+struct _XDisplay;
+union _XEvent;
+
+// Whether anyone can see the X window, from what the server and the window manager say of it:
+// not while it is unmapped, iconified (ICCCM's WM_STATE, EWMH's _NET_WM_STATE_HIDDEN: a window
+// manager may keep an iconified window mapped inside a frame it has unmapped) or wholly covered.
+// A compositing manager's server says a window is never covered, which is right: the compositor
+// may be showing it. Heard on a connection that is not freeglut's, which reads every event on
+// its own.
+class XVisibility {
+  public:
+    // Starts hearing of the window on that connection.
+    void watch(_XDisplay* connection, unsigned long window);
+    // One event read on the connection; those of other windows are left alone.
+    void take(const _XEvent& event);
+    bool visible() const { return mapped && !iconic && !hidden && !covered; }
+    // Another client destroyed it: heard here whatever freeglut did with its own DestroyNotify.
+    bool destroyed() const { return gone; }
+
+  private:
+    bool iconicByWmState() const;
+    bool hiddenByNetWmState() const;
+
+    _XDisplay* connection = nullptr;
+    unsigned long window = 0;
+    unsigned long wmState = 0, netWmState = 0, netWmStateHidden = 0; // atoms
+    // Seen until told otherwise: the window is mapped as it is made.
+    bool mapped = true, iconic = false, hidden = false, covered = false, gone = false;
+};
