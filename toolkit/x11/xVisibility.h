@@ -26,6 +26,6 @@ class XVisibility {
     _XDisplay* connection = nullptr;
     unsigned long window = 0;
     unsigned long wmState = 0, netWmState = 0, netWmStateHidden = 0; // atoms
-    // Seen until told otherwise: the window is mapped as it is made.
+    // Seen until told otherwise: no frame is drawn before the window is first mapped anyway.
     bool mapped = true, iconic = false, hidden = false, covered = false, gone = false;
 };
