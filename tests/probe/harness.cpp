@@ -352,8 +352,11 @@ ProgramWindow::ProgramWindow(XServer& server, Process& program)
             if (!XGetWindowAttributes(dpy, children[i], &attributes) ||
                 attributes.map_state != IsViewable || attributes.override_redirect)
                 continue;
+            // A window manager may map its frame before the client in it.
             const Window client = clientWindow(dpy, children[i], managed);
-            if (client && ownPid(client)) {
+            XWindowAttributes clientAttributes{};
+            if (client && ownPid(client) && XGetWindowAttributes(dpy, client, &clientAttributes) &&
+                clientAttributes.map_state == IsViewable) {
                 window_ = client;
                 topLevel = children[i];
             }
