@@ -377,6 +377,19 @@ ProgramWindow::ProgramWindow(XServer& server, Process& program)
                                 placed.x + placed.width > DisplayWidth(dpy, DefaultScreen(dpy)) ||
                                 placed.y + placed.height > DisplayHeight(dpy, DefaultScreen(dpy))))
         XMoveWindow(dpy, window_, 0, 0);
+    // A window manager may still be placing it, or unmap it a moment as it takes it in hand:
+    // its pixels can be read once it is viewable and wholly on the screen. A window that never
+    // is, is left to the checks that read it to say so.
+    pollUntil(
+        [&] {
+            const auto [width, height] = size();
+            XImage* const image = XGetImage(dpy, window_, 0, 0, static_cast<unsigned>(width),
+                                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
+            if (image)
+                XDestroyImage(image);
+            return image != nullptr;
+        },
+        5s);
     damage_ = XDamageCreate(dpy, window_, XDamageReportNonEmpty);
 
     // A window manager only sends a close request to a window that asks for it. Read now,
