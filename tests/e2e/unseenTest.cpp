@@ -103,6 +103,10 @@ class Unseen : public ::testing::Test {
                                          const std::function<void()>& show) {
         const long long visible = cpuOver(2s);
         window->movePointer(40, 140);
+        // Hidden once the move has reached it: Wine hands a minimised window no motion.
+        ASSERT_TRUE(program->waitFor([&] {
+            return !chainMismatch(window->grab(), 100, 60).empty();
+        })) << "the chain did not follow the pointer";
         hide();
         // A frame in flight as it was hidden.
         std::this_thread::sleep_for(200ms);
