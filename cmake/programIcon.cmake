@@ -13,4 +13,7 @@ file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/generated)
 add_custom_command(OUTPUT ${_programIconSource}
   COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:pngCardinals> ${_programIconSource} ${_programIconPngs}
   DEPENDS pngCardinals ${_programIconPngs} VERBATIM)
-target_sources(toolkit PRIVATE ${_programIconSource})
+# A library of its own, so that the tests can compare what a desktop shows with it.
+add_library(programIcon STATIC ${_programIconSource})
+target_include_directories(programIcon PUBLIC ${PROJECT_SOURCE_DIR}/toolkit)
+target_link_libraries(toolkit PRIVATE programIcon)

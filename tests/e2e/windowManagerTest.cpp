@@ -19,6 +19,7 @@
 
 #include "harness.h"
 #include "netWm.h"
+#include "titleBarIcon.h"
 #include "windowManager.h"
 
 using namespace e2e;
@@ -127,35 +128,6 @@ TEST(Ping, EachPingComesBackWithTheWindowShownAndMinimised) {
         EXPECT_TRUE(pingOnce()) << "minimised";
 }
 
-// The icon of `size` pixels that covers `side` pixels, scaled down to them by the area each
-// takes and laid over the background.
-std::vector<Rgb> iconOver(const std::vector<unsigned long>& icon, int size, int side, Rgb under) {
-    std::vector<Rgb> out;
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x) {
-            double sum[4] = {};
-            int n = 0;
-            for (int sy = y * size / side; sy < (y + 1) * size / side; ++sy)
-                for (int sx = x * size / side; sx < (x + 1) * size / side; ++sx, ++n) {
-                    const unsigned long p = icon[static_cast<size_t>(sy * size + sx)];
-                    const double alpha = (p >> 24 & 0xff) / 255.0;
-                    sum[0] += alpha * (p >> 16 & 0xff);
-                    sum[1] += alpha * (p >> 8 & 0xff);
-                    sum[2] += alpha * (p & 0xff);
-                    sum[3] += alpha;
-                }
-            const double alpha = sum[3] / n;
-            out.push_back({static_cast<int>(sum[0] / n + (1 - alpha) * under.r),
-                           static_cast<int>(sum[1] / n + (1 - alpha) * under.g),
-                           static_cast<int>(sum[2] / n + (1 - alpha) * under.b)});
-        }
-    return out;
-}
-
-int distance(Rgb a, Rgb b) {
-    return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
-}
-
 // KWin's Breeze title bar shows a window's icon at its left; mutter's Adwaita shows none.
 TEST(TitleBar, KWinShowsTheProgramsIcon) {
     if (!WindowManager::installed(Kind::kwin))
@@ -202,50 +174,11 @@ TEST(TitleBar, KWinShowsTheProgramsIcon) {
             const Image bar = takeImage(
                 XGetImage(dpy, DefaultRootWindow(dpy), x, y - top, width, top, AllPlanes, ZPixmap));
             const Rgb under = bar.at(width - 1, top / 2);
-            int left = width, right = -1, upper = top, lower = -1;
             // Clear of the frame's outline along its top and its rounded corner.
-            for (int py = 2; py < top; ++py)
-                for (int px = 6; px < width; ++px)
-                    if (distance(bar.at(px, py), under) > 24) {
-                        left = std::min(left, px), right = std::max(right, px);
-                        upper = std::min(upper, py), lower = std::max(lower, py);
-                    }
-            const int side = std::max(right - left, lower - upper) + 1;
-            if (right < 0 || side < 12) {
-                problem = "no icon in the title bar";
-                return false;
-            }
-            // Its faint edge may fall below the threshold: drawn at a size a little larger,
-            // from a little further up and left.
-            double mean = 1e9;
-            for (int drawn = side; drawn <= side + 4; ++drawn) {
-                const auto best = icons.lower_bound(static_cast<unsigned long>(drawn));
-                const auto& [size, pixels] = best == icons.end() ? *icons.rbegin() : *best;
-                const std::vector<Rgb> expected =
-                    iconOver(pixels, static_cast<int>(size), drawn, under);
-                for (int dy = side - drawn; dy <= 0; ++dy)
-                    for (int dx = side - drawn; dx <= 0; ++dx) {
-                        long total = 0;
-                        for (int py = 0; py < drawn; ++py)
-                            for (int px = 0; px < drawn; ++px) {
-                                const int bx = left + dx + px, by = upper + dy + py;
-                                total +=
-                                    bar.contains(bx, by)
-                                        ? distance(bar.at(bx, by),
-                                                   expected[static_cast<size_t>(py * drawn + px)])
-                                        : 765;
-                            }
-                        mean = std::min(mean, static_cast<double>(total) / (drawn * drawn));
-                    }
-            }
-            problem = "the title bar's icon of " + std::to_string(side) +
-                      " pixels differs from the program's by " + std::to_string(mean) +
-                      " on average";
-            // Loosely: KWin scales the icon smoothly to the size its title bar takes. Another
-            // icon (X's own, say) or none is far further off.
-            if (mean > 30)
+            problem = titleBarIconMismatch(bar, under, icons, 6, 2);
+            if (!problem.empty())
                 bar.savePpm("titleBar.ppm");
-            return mean <= 30;
+            return problem.empty();
         },
         defaultTimeout);
     EXPECT_TRUE(shown) << problem;

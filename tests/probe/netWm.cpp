@@ -2,6 +2,8 @@
 
 #include <X11/Xatom.h>
 
+#include "titleBarIcon.h"
+
 namespace e2e {
 
 std::map<unsigned long, std::vector<unsigned long>> iconsOf(Display* dpy, Window window) {
@@ -15,13 +17,7 @@ std::map<unsigned long, std::vector<unsigned long>> iconsOf(Display* dpy, Window
         !data)
         return icons;
     const auto* cardinals = reinterpret_cast<const unsigned long*>(data);
-    for (unsigned long at = 0; at + 2 <= count;) {
-        const unsigned long width = cardinals[at], height = cardinals[at + 1];
-        if (at + 2 + width * height > count)
-            break;
-        icons[width].assign(cardinals + at + 2, cardinals + at + 2 + width * height);
-        at += 2 + width * height;
-    }
+    icons = iconsIn(std::vector<unsigned long>(cardinals, cardinals + count));
     XFree(data);
     return icons;
 }
