@@ -176,8 +176,6 @@ TEST(TitleBar, KWinShowsTheProgramsIcon) {
             const Rgb under = bar.at(width - 1, top / 2);
             // Clear of the frame's outline along its top and its rounded corner.
             problem = titleBarIconMismatch(bar, under, icons, 6, 2);
-            if (!problem.empty())
-                bar.savePpm("titleBar.ppm");
             return problem.empty();
         },
         defaultTimeout);
