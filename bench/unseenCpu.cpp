@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "compositor.h"
+#include "netWm.h"
 #include "pacingCommon.h"
 #include "windowManager.h"
 
@@ -92,19 +93,6 @@ void countSwaps(const std::string& log, const Times& t, Row& row) {
     row.framesHidden = std::to_string(hiddenSwaps);
 }
 
-// What a task bar does to bring a minimised window back.
-void activate(Display* dpy, Window window) {
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = 2;
-    XSendEvent(dpy, DefaultRootWindow(dpy), False,
-               SubstructureRedirectMask | SubstructureNotifyMask, &event);
-    XSync(dpy, False);
-}
-
 // On X, under openbox to be minimised, or with no window manager to be covered.
 Row onX(const std::string& where, const std::string& how, const e2e::Launcher& launcher,
         const std::string& swapLog, bool minimised) {
@@ -135,7 +123,7 @@ Row onX(const std::string& where, const std::string& how, const e2e::Launcher& l
         },
         [&] {
             if (minimised)
-                activate(dpy, window.id());
+                e2e::activateWindow(dpy, window.id());
             else
                 XDestroyWindow(dpy, cover);
             XSync(dpy, False);

@@ -14,20 +14,12 @@
 
 #include "chainProgram.h"
 #include "harness.h"
+#include "netWm.h"
 #include "windowManager.h"
 
 using namespace e2e;
 
 namespace {
-
-// CPU time the whole process has used, in ns.
-long long cpuNs(pid_t pid) {
-    clockid_t clock{};
-    timespec t{};
-    if (clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &t) != 0)
-        return -1;
-    return t.tv_sec * 1000000000LL + t.tv_nsec;
-}
 
 class Unseen : public ::testing::Test {
   protected:
@@ -68,19 +60,7 @@ class Unseen : public ::testing::Test {
         XIconifyWindow(server.display(), window->id(), DefaultScreen(server.display()));
         XSync(server.display(), False);
     }
-    // What a task bar does to bring a minimised window back.
-    void activate() {
-        Display* const dpy = server.display();
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = window->id();
-        event.xclient.message_type = XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = 2;
-        XSendEvent(dpy, DefaultRootWindow(dpy), False,
-                   SubstructureRedirectMask | SubstructureNotifyMask, &event);
-        XSync(dpy, False);
-    }
+    void activate() { activateWindow(server.display(), window->id()); }
     void unmap() {
         XUnmapWindow(server.display(), window->id());
         XSync(server.display(), False);

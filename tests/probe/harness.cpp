@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <fstream>
 #include <stdexcept>
@@ -228,6 +229,14 @@ long statusField(pid_t pid, const std::string& field) {
 
 long residentKiB(pid_t pid) {
     return statusField(pid, "VmRSS:");
+}
+
+long long cpuNs(pid_t pid) {
+    clockid_t clock{};
+    timespec t{};
+    if (clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &t) != 0)
+        return -1;
+    return t.tv_sec * 1000000000LL + t.tv_nsec;
 }
 
 long threadCount(pid_t pid) {

@@ -84,6 +84,8 @@ std::string describeStatus(int status);
 
 // Resident memory of a running process in KiB, or -1 if it cannot be read.
 long residentKiB(pid_t pid);
+// CPU time the whole process has used so far, in ns; -1 where it cannot be read.
+long long cpuNs(pid_t pid);
 // Threads of a running process, or -1 if it cannot be read.
 long threadCount(pid_t pid);
 

@@ -55,4 +55,16 @@ std::optional<Clock::duration> pingAnswer(Display* dpy, Window window, long stam
     return Clock::now() - sent;
 }
 
+void activateWindow(Display* dpy, Window window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 2;
+    XSendEvent(dpy, DefaultRootWindow(dpy), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XSync(dpy, False);
+}
+
 } // namespace e2e

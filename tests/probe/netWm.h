@@ -21,4 +21,7 @@ std::map<unsigned long, std::vector<unsigned long>> iconsOf(Display* dpy, Window
 std::optional<Clock::duration> pingAnswer(Display* dpy, Window window, long stamp,
                                           Clock::duration timeout);
 
+// What a task bar does to bring a minimised window back (_NET_ACTIVE_WINDOW, as a pager).
+void activateWindow(Display* dpy, Window window);
+
 } // namespace e2e

@@ -106,16 +106,9 @@ class NAMED(COMPOSITOR, Minimised) : public NestedTest {
     }
     // The program's CPU time over that long, in ns.
     long long cpuOver(e2e::Clock::duration span) {
-        const long long before = cpuNs(program->pid());
+        const long long before = e2e::cpuNs(program->pid());
         program->waitFor([] { return false; }, span);
-        return cpuNs(program->pid()) - before;
-    }
-    static long long cpuNs(pid_t pid) {
-        clockid_t clock{};
-        timespec t{};
-        if (clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &t) != 0)
-            return -1;
-        return t.tv_sec * 1000000000LL + t.tv_nsec;
+        return e2e::cpuNs(program->pid()) - before;
     }
 };
 

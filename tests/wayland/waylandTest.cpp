@@ -505,15 +505,6 @@ TEST_F(WaylandProbe, SignalsEndTheProgramPromptlyByTheSignal) {
     }
 }
 
-// CPU time the whole process has used, in ns.
-long long cpuNs(pid_t pid) {
-    clockid_t clock{};
-    timespec t{};
-    if (clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &t) != 0)
-        return -1;
-    return t.tv_sec * 1000000000LL + t.tv_nsec;
-}
-
 // On a workspace not shown the compositor sends no frame callbacks: the program draws nothing
 // there and costs next to nothing, and draws at its rate again once shown.
 class WaylandHidden : public Wayland {
@@ -521,9 +512,9 @@ class WaylandHidden : public Wayland {
     void SetUp() override {
         plugInput();
         ASSERT_NO_FATAL_FAILURE(start(PROBE_EXECUTABLE));
-        const long long before = cpuNs(program->pid());
+        const long long before = e2e::cpuNs(program->pid());
         program->waitFor([] { return false; }, 2s);
-        visibleCpu = cpuNs(program->pid()) - before;
+        visibleCpu = e2e::cpuNs(program->pid()) - before;
         compositor.swaymsg({"workspace", "2"});
         ASSERT_TRUE(
             program->waitFor([&] { return !compositor.windowOf(program->pid())->visible; }));
@@ -531,11 +522,11 @@ class WaylandHidden : public Wayland {
         program->waitFor([] { return false; }, 500ms);
         log->update();
         const size_t commits = log->toplevelRequests("commit").size();
-        const long long hiddenBefore = cpuNs(program->pid());
+        const long long hiddenBefore = e2e::cpuNs(program->pid());
         // Some seconds out of sight, which is what may go wrong: nothing to wait for, but for
         // the program not to end or hang.
         program->waitFor([] { return false; }, 2s);
-        hiddenCpu = cpuNs(program->pid()) - hiddenBefore;
+        hiddenCpu = e2e::cpuNs(program->pid()) - hiddenBefore;
         log->update();
         commitsHidden = log->toplevelRequests("commit").size() - commits;
         ASSERT_TRUE(program->running()) << state();
