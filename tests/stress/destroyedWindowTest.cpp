@@ -94,6 +94,9 @@ TEST(DestroyedWindow, EveryTryEndsWithinTenSecondsWithStatusOneAndItsLine) {
     const int atOnce = setting("DESTROYED_WINDOW_AT_ONCE", 8);
     // Each worker's connection is its own, but Xlib is shared.
     XInitThreads();
+    // libXdamage and libXtst make their one record of an extension at its first use, without a
+    // lock: made here, before the workers race to it, which would leak the record they lose.
+    { const XServer first; }
 
     std::atomic<int> next{0};
     std::mutex lock;
