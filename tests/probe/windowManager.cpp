@@ -165,8 +165,10 @@ std::string WindowManager::log() {
 void WindowManager::stop(int signal) {
     if (pid_ && process_->running())
         kill(pid_, signal);
-    // dbus-run-session ends with the window manager, and ends its bus.
-    if (!process_->waitExit())
+    // dbus-run-session ends with the window manager, and ends its bus. One that ends as asked
+    // may first wait on its bus (xfwm4 on its settings, for as long as a D-Bus call may take,
+    // 25 s, on a busy machine).
+    if (!process_->waitExit(signal == SIGKILL ? defaultTimeout : 60s))
         fail(name(kind_) + " did not end on signal " + std::to_string(signal));
     if (!pollUntil([&] { return !rootRedirected(server_.display()); }, defaultTimeout))
         fail(name(kind_) + " has ended but the root is still redirected");
