@@ -203,8 +203,10 @@ class OddLogPixels : public ::testing::Test {
     std::string said;
 };
 
-// Beyond them, Wine itself gives up: at 9600 its own title bar is taller than the screen, and
-// at 2147483648 it makes no window at all.
+// Above Windows' 500 %, Wine frames the window at that DPI itself: Wine 10 at 960 gives it a
+// title bar 1132 pixels wide around the 200x200 content, at 9600 Wine 8's is taller than the
+// screen, and at 2147483648 Wine makes no window at all; the program's part, ignoring such a
+// scale, is the unit tests' and the X tests'.
 TEST_F(OddLogPixels, GoesOnAt100PercentInA200By200Window) {
     ASSERT_NO_FATAL_FAILURE(setLogPixels("96"));
     const long normal = runOnce();
@@ -214,8 +216,6 @@ TEST_F(OddLogPixels, GoesOnAt100PercentInA200By200Window) {
         const char* said; // "" for nothing
     } cases[] = {
         {"0", ""}, // no DPI at all, which Windows reads as 96
-        {"960", "springchain: ignored the desktop's scale 10 (960 DPI)"},
-        {"1920", "springchain: ignored the desktop's scale 20 (1920 DPI)"},
         {"24", "springchain: ignored the desktop's scale 0.25 (24 DPI)"},
     };
     for (const auto& c : cases) {
