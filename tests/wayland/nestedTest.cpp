@@ -122,9 +122,10 @@ TEST_F(NAMED(COMPOSITOR, Minimised), DrawsNothingCostsATenthAndEndsAtOnceBySIGTE
     program->waitFor([] { return false; }, 500ms);
     const size_t before = commits();
     const long long unseen = cpuOver(2s);
-    // Debian 13's mutter still answers a minimised window's frame callback about once a second,
-    // saying it was shown, and a frame is drawn for each answer; Debian 12's and KWin never do.
-    EXPECT_LE(commits() - before, 2u);
+    // Debian 13's mutter still answers a minimised window's frame callback now and then, saying
+    // it was shown; each answer brings the three frames it takes to see the next go unanswered.
+    // Debian 12's and KWin never answer: there it is none, against 100 drawn in 2 s.
+    EXPECT_LE(commits() - before, 10u);
     EXPECT_LE(unseen * 10, visible) << "CPU " << unseen / 1000 << " us minimised, "
                                     << visible / 1000 << " us shown, each over 2 s";
     program->signal(SIGTERM);
