@@ -20,8 +20,14 @@ namespace e2e {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// Generous: CI machines may have two cores shared with other jobs.
+// Generous: CI machines may have two cores shared with other jobs. The sanitizer build, built
+// without optimisation by the docs' commands and run beside the other checks' roots, runs the
+// program and the desktops it talks to several times slower still.
+#ifdef SANITIZED_BUILD
+constexpr Clock::duration defaultTimeout = 60s;
+#else
 constexpr Clock::duration defaultTimeout = 20s;
+#endif
 
 // How to start a program: the words in front of its own arguments, and what to add to its
 // environment. A native build is its own command; a Windows build runs under Wine.
