@@ -36,6 +36,9 @@ class Unseen : public ::testing::Test {
         program.emplace(chainProgram(), std::vector<std::string>{}, server.clientEnvironment());
         window.emplace(server, *program);
         ASSERT_EQ(waitUntilChainShows(*program, *window), "");
+        // Into the window, then a move within it: a motion at the spot where the pointer came
+        // in is no motion, and a window manager's frame may make the first one that.
+        window->movePointer(99, 59);
         window->movePointer(100, 60);
         ASSERT_TRUE(settles(100, 60));
     }
