@@ -26,6 +26,14 @@ stop() {
         [ -d "$p" ] && WINEPREFIX=$p wineserver -k 2>/dev/null || true
     done
 }
+# A prefix is some 700 MB, nearly all of it files no program writes: a copy links to those, and
+# has files of its own only for what Wine writes (the registry, its update stamp).
+copy() {
+    cp -al "$1" "$2"
+    for f in "$1"/*.reg "$1"/.update-timestamp; do
+        [ -f "$f" ] && cp --remove-destination -p "$f" "$2/"
+    done
+}
 case "$action" in
 create)
     stop
@@ -38,12 +46,12 @@ create)
     fi
     # wineboot ran with no display: its helpers go, and the desktop with them.
     WINEPREFIX=$prefix wineserver -k
-    cp -a "$prefix" "$headless"
+    copy "$prefix" "$headless"
     # Where Windows keeps the setting, read by each program as it starts. Saved once the
     # prefix's wineserver has ended.
     for dpi in "$@"; do
         p=$prefix-${dpi}dpi
-        cp -a "$prefix" "$p"
+        copy "$prefix" "$p"
         if ! WINEPREFIX=$p wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels \
             /t REG_DWORD /d "$dpi" /f >"$p.log" 2>&1; then
             cat "$p.log" >&2
