@@ -2,14 +2,12 @@
 // it: 200x200 units drawn in device pixels, and the app given positions in units.
 
 #include <X11/Xatom.h>
-#include <X11/keysym.h>
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
-#include <sys/wait.h>
 #include <utility>
 #include <vector>
 
@@ -215,30 +213,14 @@ void PrintTo(const OddDpi& odd, std::ostream* out) {
 
 class XScaleOddDpi : public ::testing::TestWithParam<OddDpi> {
   protected:
-    // Runs the program until its window is side x side and grey to the far corner, presses at
-    // (100, 50) units and ends it with Escape. Its peak resident memory in KiB.
+    // The program run through a press and Escape in a side x side window: its peak resident
+    // memory in KiB, what it said on stderr in `said`.
     long runOnce(int side) {
         const auto [width, height] = screenSize();
         server.movePointerTo(width - 1, height - 1);
         Process program(chainProgram(), {}, server.clientEnvironment());
         ProgramWindow window(server, program);
-        EXPECT_TRUE(program.waitFor([&] { return window.size() == std::pair(side, side); }))
-            << "the window is " << window.size().first << "x" << window.size().second << "; "
-            << window.programState();
-        EXPECT_TRUE(program.waitFor([&] {
-            const Image image = window.grab();
-            return image.width == side && isGrey(image.at(side - 1, side - 1), 204);
-        })) << "no grey frame; "
-            << window.programState();
-        const double scale = side / 200.0;
-        window.click(static_cast<int>(std::lround(100 * scale)),
-                     static_cast<int>(std::lround(50 * scale)));
-        EXPECT_TRUE(program.waitFor([&] { return !program.out().empty(); }));
-        EXPECT_EQ(program.out(), "[i][mousePressed] x: 100 y: 50\n");
-        window.pressKey(XK_Escape);
-        const std::optional<int> status = program.waitExit();
-        EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
-            << (status ? describeStatus(*status) : "still running") << "; " << program.err();
+        EXPECT_EQ(pressesAndEndsOnEscape(program, window, side), "");
         said = program.err();
         return program.usage().ru_maxrss;
     }

@@ -3,8 +3,10 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -650,6 +652,30 @@ std::string waitUntilChainShows(Process& program, ProgramWindow& window) {
                std::to_string(window.size().second) + "; stderr: " + program.err();
     if (!program.waitFor([&] { return isGrey(window.grab().at(199, 199), 204); }))
         return "no grey frame; stderr: " + program.err();
+    return "";
+}
+
+std::string pressesAndEndsOnEscape(Process& program, ProgramWindow& window, int side) {
+    if (!program.waitFor([&] { return window.size() == std::pair(side, side); }))
+        return "the window is " + std::to_string(window.size().first) + "x" +
+               std::to_string(window.size().second) + "; " + window.programState();
+    if (!program.waitFor([&] {
+            const Image image = window.grab();
+            return image.width == side && isGrey(image.at(side - 1, side - 1), 204);
+        }))
+        return "no grey frame; " + window.programState();
+    const double scale = side / 200.0;
+    window.click(static_cast<int>(std::lround(100 * scale)),
+                 static_cast<int>(std::lround(50 * scale)));
+    const std::string line = "[i][mousePressed] x: 100 y: 50\n";
+    program.waitFor([&] { return !program.out().empty(); });
+    if (program.out() != line)
+        return "printed \"" + program.out() + "\" for a press at (100, 50)";
+    window.pressKey(XK_Escape);
+    const std::optional<int> status = program.waitExit();
+    if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0)
+        return (status ? describeStatus(*status) : "still running") + " after Escape; " +
+               program.err();
     return "";
 }
 

@@ -198,6 +198,11 @@ class ProgramWindow {
 // so, otherwise what was seen instead.
 std::string waitUntilChainShows(Process& program, ProgramWindow& window);
 
+// Waits until the window is side x side and grey to its far corner, presses at (100, 50) units
+// (side / 200 pixels each), expects the press line and ends the program with Escape, which must
+// leave status 0. Empty if all of that held, otherwise what went otherwise.
+std::string pressesAndEndsOnEscape(Process& program, ProgramWindow& window, int side = 200);
+
 // True if every channel is within tolerance of the expected grey level.
 bool isGrey(Rgb pixel, int level, int tolerance = 3);
 

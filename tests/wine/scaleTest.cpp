@@ -2,7 +2,6 @@
 // in device pixels, the chain drawn in them where the pointer is in units, and presses printed
 // in units. At 100 % the end-to-end tests run it as they run the Linux build.
 
-#include <X11/keysym.h>
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -175,25 +174,14 @@ class OddLogPixels : public ::testing::Test {
         ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << reg.err();
     }
 
-    // The window 200x200 and grey to its far corner, a press at (100, 50), then Escape. The
-    // peak resident memory in KiB, what was said on stderr in `said`.
+    // The program run through a press and Escape in a 200x200 window: its peak resident memory
+    // in KiB, what it said on stderr in `said`.
     long runOnce() {
         server.movePointerTo(1279, 1023);
         Process program(underWine(WINE_EXECUTABLE, prefix, SPRINGCHAIN_EXECUTABLE), {},
                         server.clientEnvironment());
         ProgramWindow window(server, program);
-        EXPECT_TRUE(program.waitFor([&] { return window.size() == std::pair(200, 200); }))
-            << "the window is " << window.size().first << "x" << window.size().second << "; "
-            << window.programState();
-        EXPECT_TRUE(program.waitFor([&] { return isGrey(window.grab().at(199, 199), 204); }))
-            << "no grey frame; " << window.programState();
-        window.click(100, 50);
-        EXPECT_TRUE(program.waitFor([&] { return !program.out().empty(); }));
-        EXPECT_EQ(program.out(), "[i][mousePressed] x: 100 y: 50\n");
-        window.pressKey(XK_Escape);
-        const std::optional<int> status = program.waitExit();
-        EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
-            << (status ? describeStatus(*status) : "still running") << "; " << program.err();
+        EXPECT_EQ(pressesAndEndsOnEscape(program, window), "");
         said = program.err();
         return program.usage().ru_maxrss;
     }
