@@ -146,5 +146,8 @@ fi
 for package in "${whereThere[@]}"; do
     if [[ " ${wanted[*]} " != *" $package "* ]] && known "$package"; then missing+=("$package"); fi
 done
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# The packages it fetches are not kept once installed (as apt does, unlike apt-get): they are
+# some gigabytes with the desktops and browsers. Those cached before are left as they were.
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
+    -o APT::Keep-Downloaded-Packages=false "${missing[@]}"
 arm64_ready "$@"
