@@ -111,6 +111,9 @@ TEST_P(X11Desktops, ShowsTheWindowAt200x200AndItTakesInput) {
     EXPECT_EQ(shown, (std::vector<std::pair<int, int>>{{200, 200}}))
         << "shown at " << describe(shown);
 
+    // mutter 48 may still have a window of its own over the new frame, which a press would go
+    // to.
+    ASSERT_TRUE(window.pointInto(100, 50)) << "the pointer never reached the window";
     window.click(100, 50);
     EXPECT_TRUE(program.waitFor([&] {
         return program.out().find("[i][mousePressed] x: 100 y: 50\n") != std::string::npos;

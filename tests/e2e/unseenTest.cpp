@@ -5,7 +5,6 @@
 
 #include <X11/keysym.h>
 #include <csignal>
-#include <cstdlib>
 #include <ctime>
 #include <functional>
 #include <gtest/gtest.h>
@@ -38,8 +37,10 @@ class Unseen : public ::testing::Test {
         window.emplace(server, *program);
         ASSERT_EQ(waitUntilChainShows(*program, *window), "");
         // Into the window, then a move within it: a motion at the spot where the pointer came
-        // in is no motion, and a window manager's frame may make the first one that.
-        window->movePointer(99, 59);
+        // in is no motion, and a window manager's frame may make the first one that. Only once
+        // the window has the pointer: a window that comes up under a still pointer gets no
+        // motion, and mutter 48 may stack a new frame under a window of its own for a moment.
+        ASSERT_TRUE(window->pointInto(99, 59)) << "the pointer never reached the window";
         window->movePointer(100, 60);
         ASSERT_TRUE(settles(100, 60));
     }
@@ -148,14 +149,6 @@ TEST_P(UnseenMinimised, DrawsNothingAndGoesOnWhereItWas) {
     if (windowsBuild && GetParam() == WindowManager::Kind::mutter)
         GTEST_SKIP() << "Wine's window under mutter cannot be read back here (XGetImage is "
                         "refused) before it is hidden";
-    if (GetParam() == WindowManager::Kind::mutter) {
-        Process version("mutter", {"--version"});
-        version.waitExit();
-        const std::string words = version.out();
-        if (words.rfind("mutter ", 0) == 0 && std::atoi(words.c_str() + 7) >= 48)
-            GTEST_SKIP() << "under mutter 48 --x11 the chain now and then does not come to rest "
-                            "below the pointer before it is hidden, not yet understood";
-    }
     ASSERT_NO_FATAL_FAILURE(start(GetParam()));
     drawsNothingAndGoesOnWhereItWas([&] { minimise(); }, [&] { activate(); });
 }

@@ -513,6 +513,35 @@ void ProgramWindow::movePointer(int x, int y) {
     server_.movePointerTo(rootX, rootY);
 }
 
+bool ProgramWindow::pointInto(int x, int y, Clock::duration timeout) {
+    return program_.waitFor(
+        [&] {
+            movePointer(x, y);
+            return hasPointerAt(x, y);
+        },
+        timeout);
+}
+
+// Down from the root through the windows the pointer is in, as the server routes its events: a
+// window over this one, even an input-only one, takes them instead. Wine's window may hold a
+// child of its own, which hands them on.
+bool ProgramWindow::hasPointerAt(int x, int y) const {
+    Display* const dpy = server_.display();
+    bool there = false;
+    for (Window at = DefaultRootWindow(dpy); at;) {
+        Window root = 0;
+        Window child = 0;
+        int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
+        unsigned int mask = 0;
+        if (!XQueryPointer(dpy, at, &root, &child, &rootX, &rootY, &windowX, &windowY, &mask))
+            return false;
+        if (at == window_)
+            there = windowX == x && windowY == y;
+        at = child;
+    }
+    return there;
+}
+
 void ProgramWindow::button(unsigned int number, bool down) {
     XTestFakeButtonEvent(server_.display(), number, down, CurrentTime);
     XSync(server_.display(), False);

@@ -176,6 +176,12 @@ class ProgramWindow {
 
     // Input, in window coordinates.
     void movePointer(int x, int y);
+    // Moves the pointer there and waits until the server hands it to this window at that spot,
+    // aiming it again should the window have moved: a window manager may still be placing or
+    // stacking the window once it draws, and until then another window may be under the
+    // pointer, one of the window manager's own over the whole screen among them. False if it
+    // never is within the timeout.
+    bool pointInto(int x, int y, Clock::duration timeout = defaultTimeout);
     void button(unsigned int button, bool down);
     void click(int x, int y, unsigned int button = Button1);
     void pressKey(unsigned long keysym);
@@ -185,6 +191,9 @@ class ProgramWindow {
     std::string programState() const;
 
   private:
+    // Whether the window is the one the pointer is in, at (x, y) in its coordinates.
+    bool hasPointerAt(int x, int y) const;
+
     XServer& server_;
     Process& program_;
     Window window_ = 0;
