@@ -360,7 +360,14 @@ Compositor::Compositor(Kind kind) : kind_(kind) {
         fail("sway has no output: " + log());
 }
 
-Compositor::~Compositor() = default;
+// Asked to end, it takes along what it made outside its runtime folder: labwc its Xwayland
+// sockets.
+Compositor::~Compositor() {
+    if (server_) {
+        server_->signal(SIGTERM);
+        server_->waitExit(5s);
+    }
+}
 
 std::vector<std::string> Compositor::clientEnvironment() const {
     return {"XDG_RUNTIME_DIR=" + sandbox_.runtimeDir(), "WAYLAND_DISPLAY=" + socket_,

@@ -285,9 +285,14 @@ XServer::XServer(const std::string& screen)
         fail("Xvfb offers no Damage");
 }
 
+// Ended as a session ends it, so that it takes its socket and lock file along: the stale
+// sockets of servers killed outright pile up in the machine's socket folder, and a server that
+// may not remove another user's, such as a compositor's Xwayland, then finds no display free.
 XServer::~XServer() {
     if (display_)
         XCloseDisplay(display_);
+    xvfb_.signal(SIGTERM);
+    xvfb_.waitExit(5s);
 }
 
 void XServer::stop() {
