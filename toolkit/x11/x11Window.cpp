@@ -193,7 +193,13 @@ void ofAppX11Window::setupOpenGL(int w, int h, int screenMode) {
     // context is said the same way as any later one.
     XSetIOErrorHandler(onDisplayLost);
     XSetErrorHandler(onXError);
-    ofXForgetStaleWindowManager();
+    // The second connection first, and kept: a server with no client left resets, and one
+    // opened and closed before GLUT's would leave GLUT's to meet the reset, which it may not
+    // survive.
+    watcher.reset(XOpenDisplay(nullptr));
+    if (!watcher)
+        ofFail("cannot open the X display named by DISPLAY (%s)", name);
+    ofXForgetStaleWindowManager(watcher.get());
     // The program's own arguments are not GLUT's to interpret.
     char arg0[] = "springchain";
     char* argv[] = {arg0, nullptr};
@@ -206,9 +212,6 @@ void ofAppX11Window::setupOpenGL(int w, int h, int screenMode) {
     // make, so the root's property changes come on a second connection, which the loop waits
     // on beside freeglut's. Selected before the resources are read, so that no change between
     // the two is missed.
-    watcher.reset(XOpenDisplay(nullptr));
-    if (!watcher)
-        ofFail("cannot open the X display named by DISPLAY (%s)", name);
     resourceManager = XInternAtom(watcher.get(), "RESOURCE_MANAGER", False);
     XSelectInput(watcher.get(), RootWindow(watcher.get(), 0), PropertyChangeMask);
     fullScreen = screenMode != OF_WINDOW;

@@ -41,10 +41,7 @@ bool ofXErrorIsOthers(Display* connection, const XErrorEvent& error) {
     return ofXErrorIsOthers(error.error_code, error.resourceid, own);
 }
 
-void ofXForgetStaleWindowManager() {
-    Display* const connection = XOpenDisplay(nullptr);
-    if (!connection)
-        return; // freeglut says so
+void ofXForgetStaleWindowManager(Display* connection) {
     const Window root = DefaultRootWindow(connection);
     const Atom check = XInternAtom(connection, "_NET_SUPPORTING_WM_CHECK", False);
     XGrabServer(connection);
@@ -64,5 +61,5 @@ void ofXForgetStaleWindowManager() {
     if (data)
         XFree(data);
     XUngrabServer(connection);
-    XCloseDisplay(connection);
+    XSync(connection, False);
 }

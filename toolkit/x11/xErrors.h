@@ -25,4 +25,4 @@ bool ofXErrorIsOthers(Display* connection, const XErrorEvent& error);
 // reads that window's property as it starts, takes the refusal for a fault of its own. A name
 // that is stale is taken off, as the next window manager would overwrite it, under a grab so
 // that one starting meanwhile keeps its own.
-void ofXForgetStaleWindowManager();
+void ofXForgetStaleWindowManager(Display* connection);
