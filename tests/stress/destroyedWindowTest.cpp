@@ -94,13 +94,18 @@ TEST(DestroyedWindow, EveryTryEndsWithinTenSecondsWithStatusOneAndItsLine) {
     const int atOnce = setting("DESTROYED_WINDOW_AT_ONCE", 8);
     // Each worker's connection is its own, but Xlib is shared.
     XInitThreads();
-    // libXdamage and libXtst make their one record of an extension at its first use, without a
-    // lock: made here, before the workers race to it, which would leak the record they lose.
-    { const XServer first; }
-
     std::atomic<int> next{0};
     std::mutex lock;
     std::vector<std::string> problems;
+    // The X libraries make their one record of an extension at its first use, without a lock
+    // (libXdamage, libXtst, and libXext's for others): one try alone first makes each before
+    // the workers race to them, which would leak the records they lose.
+    {
+        XServer first;
+        const Outcome outcome = destroyOnce(first, 5);
+        if (!outcome.problem.empty())
+            problems.push_back("the try alone: " + outcome.problem);
+    }
     int ended = 0;
     int bounded = 0;
     int crashed = 0;
