@@ -3,8 +3,8 @@
 # one Debian release (../shared/fresh/run-in-root), one root per group of blocks, the groups in
 # parallel, and checks what each group promises. A block outside every known group is an error,
 # so that no new block goes unchecked. Its parts are in scripts/check-docs/: the group table,
-# the block parser, the script a root runs, the probes that look at what it shows, and one
-# group's run.
+# the block parser, the script a root runs, the probes that look at what it shows, one
+# group's run, and the owner of the checkout's object files that keeps concurrent clones whole.
 #
 # usage: scripts/check-docs.sh [--suite bookworm|trixie] [GROUP...]
 #        (default: FRESH_ROOT_SUITE, or bookworm, Debian 12; every group; as root)
@@ -83,7 +83,7 @@ fi
 logs=${CHECK_DOCS_LOGS:-$(mktemp -d "${TMPDIR:-/tmp}/check-docs.XXXXXX")}
 mkdir -p "$logs"
 runner_opts=()
-[ "${CHECK_DOCS_WORKTREE:-0}" = 1 ] && runner_opts+=(--worktree)
+if [ "${CHECK_DOCS_WORKTREE:-0}" = 1 ]; then runner_opts+=(--worktree); else "$parts/objects-owned.sh"; fi
 
 # ---- all groups at once ---------------------------------------------------------------------
 left_out() { # GROUP: true, and its reason, if CHECK_DOCS_LEAVE_OUT names it
