@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <pwd.h>
@@ -209,6 +210,25 @@ focus_follows_mouse no
 for_window [app_id=".*"] floating enable, move position 0 0
 )";
 
+// The processes whose environment names this runtime folder.
+std::vector<pid_t> runningOn(const std::string& runtimeDir) {
+    const std::string entry = "XDG_RUNTIME_DIR=" + runtimeDir + '\0';
+    std::vector<pid_t> pids;
+    // Never throws: it runs in a destructor, while processes come and go.
+    std::error_code error;
+    for (fs::directory_iterator process("/proc", error), end; !error && process != end;
+         process.increment(error)) {
+        const std::string name = process->path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream file(process->path() / "environ", std::ios::binary);
+        const std::string variables{std::istreambuf_iterator<char>(file), {}};
+        if (variables.find(entry) != std::string::npos)
+            pids.push_back(std::stoi(name));
+    }
+    return pids;
+}
+
 } // namespace
 
 // A cursor theme whose pointer is transparent. The headless output has no cursor plane, so
@@ -235,9 +255,13 @@ void writeInvisibleCursors(const std::string& themes) {
 
 // dbus-run-session's bus would outlive a test binary that is killed: it and what runs on it are
 // tied to dbus-run-session as dbus-run-session is to the test.
-std::string tiedDbusDaemon(const std::string& folder) {
-    const std::string daemon = folder + "/dbus-daemon";
-    std::ofstream(daemon) << "#!/bin/sh\nexec setpriv --pdeathsig KILL dbus-daemon \"$@\"\n";
+// Its socket is in the runtime folder, not the system's temporary one: a daemon so ended cannot
+// remove it.
+std::string tiedDbusDaemon(const Sandbox& sandbox) {
+    const std::string daemon = sandbox.folder() + "/dbus-daemon";
+    std::ofstream(daemon)
+        << "#!/bin/sh\nexec setpriv --pdeathsig KILL dbus-daemon --address=unix:dir='"
+        << sandbox.runtimeDir() << "' \"$@\"\n";
     chmod(daemon.c_str(), 0755);
     return daemon;
 }
@@ -272,6 +296,16 @@ Sandbox::Sandbox() {
 }
 
 Sandbox::~Sandbox() {
+    // What a session's bus started (xfconfd, kglobalaccel) outlives the session for a moment,
+    // and writes its settings into the home as it ends, after the folder has gone.
+    pollUntil(
+        [&] {
+            const std::vector<pid_t> left = runningOn(runtimeDir_);
+            for (const pid_t pid : left)
+                kill(pid, SIGKILL);
+            return left.empty();
+        },
+        5s);
     std::error_code ignored;
     fs::remove_all(folder_, ignored);
 }

@@ -158,9 +158,9 @@ class VncInput {
 // arrow in pictures of it.
 void writeInvisibleCursors(const std::string& themes);
 
-// A dbus-daemon for dbus-run-session's --dbus-daemon, written into that folder, that ends with
+// A dbus-daemon for dbus-run-session's --dbus-daemon, written into the sandbox, that ends with
 // the session rather than outliving a test binary that is killed.
-std::string tiedDbusDaemon(const std::string& folder);
+std::string tiedDbusDaemon(const Sandbox& sandbox);
 
 // A launcher whose standard error goes to a file: the program's WAYLAND_DEBUG log can be
 // large, and a pipe nobody reads at that moment would stall it.

@@ -124,7 +124,7 @@ WindowManager::WindowManager(XServer& server, Kind kind, Clock::duration timeout
     // signal reaches it rather than dbus-run-session.
     const std::string pidFile = sandbox_.folder() + "/wm.pid";
     std::vector<std::string> words = {"dbus-run-session",
-                                      "--dbus-daemon=" + wl::tiedDbusDaemon(sandbox_.folder()),
+                                      "--dbus-daemon=" + wl::tiedDbusDaemon(sandbox_),
                                       "--",
                                       "sh",
                                       "-c",

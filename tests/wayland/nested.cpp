@@ -82,7 +82,7 @@ Nested::Nested(Kind kind, double scale) : kind_(kind), x_(screenFor(kind, scale)
 }
 
 void Nested::startMutter() {
-    const std::string daemon = tiedDbusDaemon(sandbox_.folder());
+    const std::string daemon = tiedDbusDaemon(sandbox_);
     // Nothing of a session the tests may be started from but the X server of their own.
     const std::vector<std::string> unset = {"WAYLAND_DISPLAY", "WAYLAND_SOCKET",
                                             "DBUS_SESSION_BUS_ADDRESS", "XDG_CONFIG_HOME"};
@@ -94,7 +94,7 @@ void Nested::startMutter() {
 }
 
 void Nested::startKWin(double scale) {
-    const std::string daemon = tiedDbusDaemon(sandbox_.folder());
+    const std::string daemon = tiedDbusDaemon(sandbox_);
     // Debian 12's kwin_wayland carries a file capability that a container may refuse to run.
     // A copy carries none, and keeps the name: KWin's own Qt platform plugin loads only under it.
     const std::string folder = sandbox_.folder() + "/kwin";
