@@ -78,7 +78,8 @@ zcat "$doc/man/man1/springchain.1.gz" | grep -qE "^\.TH SPRINGCHAIN 1 .*\"spring
     fail "the manual page is not the one of $version"
 
 # Any error is a fault; warnings are shown, and the report names the ones left.
-lintian --fail-on error "$deb" 2>&1 | grep -v 'running with root privileges' | tee "$work/lintian.log"
+# Its temporary files go with the work folder: lintian leaves some behind.
+TMPDIR=$work lintian --fail-on error "$deb" 2>&1 | grep -v 'running with root privileges' | tee "$work/lintian.log"
 [ "${PIPESTATUS[0]}" = 0 ] || fail "lintian reports errors"
 
 [ $failed = 0 ] && echo "checkDeb: $(basename "$deb") ($(stat -c %s "$deb") bytes) is as a user needs it"

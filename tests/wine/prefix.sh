@@ -21,10 +21,24 @@ scaled=
 for dpi in "$@"; do
     scaled="$scaled $prefix-${dpi}dpi"
 done
+# Debian's Wine keeps a prefix's server socket in a folder it makes in the temporary one, names
+# it in the prefix's file "wineserver", and leaves it behind: a new one for each new prefix.
+serverFolder() {
+    name=$(cat "$1/wineserver" 2>/dev/null) || return 1
+    case $name in
+    wine-??????) echo "${TMPDIR:-/tmp}/$name" ;;
+    *) return 1 ;;
+    esac
+}
 stop() {
+    folders=
     for p in "$prefix" "$headless" $scaled; do
-        [ -d "$p" ] && WINEPREFIX=$p wineserver -k 2>/dev/null || true
+        [ -d "$p" ] || continue
+        WINEPREFIX=$p wineserver -k 2>/dev/null || true
+        folder=$(serverFolder "$p") && folders="$folders $folder"
     done
+    # Once every server has ended: the copies share their original's folder.
+    [ -z "$folders" ] || rm -rf $folders
 }
 # A prefix is some 700 MB, nearly all of it files no program writes: a copy links to those, and
 # has files of its own only for what Wine writes (the registry, its update stamp).
