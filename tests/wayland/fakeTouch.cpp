@@ -1,5 +1,7 @@
-// A finger on KWin's seat, through KWin's fake input protocol: fakeTouch down X Y [motion X Y]...
-// up, in the compositor's global coordinates, each step a touch frame of its own. KWin offers
+// A finger on KWin's seat, through KWin's fake input protocol: fakeTouch after FILE down X Y
+// [motion X Y]... up..., in the compositor's global coordinates, each step a touch frame of its
+// own, sent once FILE exists: KWin may give its seat a touchscreen only once this client's device
+// is there, and a window gets touches only once it has taken that touchscreen. KWin offers
 // org_kde_kwin_fake_input to a client only when started with KWIN_WAYLAND_NO_PERMISSION_CHECKS=1,
 // and only to one whose executable it can read, so this runs as KWin's user, apart from the
 // tests. Ends once KWin has read every step; one line on stderr and status 1 if it cannot.
@@ -8,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
 #include <wayland-client.h>
 
 #include "fake-input-client-protocol.h"
@@ -36,6 +40,15 @@ void globalRemove(void*, wl_registry*, uint32_t) {}
 
 const wl_registry_listener registryListener{global, globalRemove};
 
+// Waits up to 30 s.
+void waitForFile(const char* path) {
+    struct stat status;
+    for (int i = 0; i < 3000 && stat(path, &status) != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (stat(path, &status) != 0)
+        fail(std::string("no ") + path + " after 30 s");
+}
+
 wl_fixed_t coordinate(const char* text) {
     char* end = nullptr;
     const double value = std::strtod(text, &end);
@@ -60,6 +73,12 @@ int main(int argc, char** argv) {
 
     for (int i = 1; i < argc; ++i) {
         const std::string step = argv[i];
+        if (step == "after" && i + 1 < argc) {
+            if (wl_display_roundtrip(display) < 0)
+                fail("the compositor closed the connection");
+            waitForFile(argv[++i]);
+            continue;
+        }
         if (step == "up") {
             org_kde_kwin_fake_input_touch_up(input, finger);
         } else if ((step == "down" || step == "motion") && i + 2 < argc) {

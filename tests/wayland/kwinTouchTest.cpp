@@ -3,7 +3,10 @@
 // output is at the X window's origin at scale 1, so a point of the content is its place on the
 // output plus the content's.
 
+#include <cstdio>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,15 +18,31 @@ namespace {
 
 class KWinTouch : public NestedTest {
   protected:
-    KWinTouch() : NestedTest(wl::Nested::Kind::kwin) {}
+    KWinTouch() : NestedTest(wl::Nested::Kind::kwin, 1, true) {}
 
-    // Steps as fakeTouch takes them, "down", "motion" and "up", with points of the output.
+    // Whether the program holds a wl_touch: KWin 6 gives the seat a touchscreen only while a
+    // touch device is there, fakeTouch's, and takes it away with it.
+    bool holdsTouch() {
+        log->update();
+        return log->requestsOn("wl_seat", "get_touch").size() >
+               log->requestsOn("wl_touch", "release").size();
+    }
+
+    // Steps as fakeTouch takes them, "down", "motion" and "up", with points of the output,
+    // sent once the program holds the touchscreen that fakeTouch's device gives the seat.
     ::testing::AssertionResult touch(const std::vector<std::string>& steps) {
-        std::vector<std::string> command{FAKE_TOUCH_EXECUTABLE};
+        const std::string go = compositor.sandbox().folder() + "/touch-go";
+        std::vector<std::string> command{FAKE_TOUCH_EXECUTABLE, "after", go};
         command.insert(command.end(), steps.begin(), steps.end());
         Process client(compositor.sandbox().asUser(command), {}, compositor.clientEnvironment());
+        const bool held = program->waitFor([&] { return holdsTouch(); });
+        std::ofstream{go};
         const std::optional<int> status = client.waitExit();
+        std::remove(go.c_str());
         client.readOutput();
+        if (!held)
+            return ::testing::AssertionFailure()
+                   << failure("the program took no wl_touch: KWin gave its seat no touchscreen");
         if (status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure()
@@ -73,13 +92,12 @@ TEST_F(KWinTouch, ASlideLeavesTheChainBelowWhereTheFingerLanded) {
 TEST_F(KWinTouch, ATapOnTheTitleBarIsKWinsAndPrintsNothing) {
     const TitleBar bar = titleBar(shot, content);
     ASSERT_GE(bar.bottom - bar.top + 1, 20) << failure("no title bar");
-    ASSERT_TRUE(touch({"down", std::to_string(content.left + content.width() / 2),
-                       std::to_string((bar.top + bar.bottom) / 2), "up"}));
-    std::vector<std::string> tap{"down"};
+    std::vector<std::string> taps{"down", std::to_string(content.left + content.width() / 2),
+                                  std::to_string((bar.top + bar.bottom) / 2), "up", "down"};
     for (const std::string& c : at(30, 150))
-        tap.push_back(c);
-    tap.push_back("up");
-    ASSERT_TRUE(touch(tap));
+        taps.push_back(c);
+    taps.push_back("up");
+    ASSERT_TRUE(touch(taps));
     EXPECT_TRUE(printed("[i][mousePressed] x: 30 y: 150\n")) << failure("no press line");
     EXPECT_EQ(program->out(), "[i][mousePressed] x: 30 y: 150\n");
     EXPECT_EQ(err(), "");
