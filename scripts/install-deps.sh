@@ -49,6 +49,8 @@ test+=(mutter dbus-daemon)
 # KDE Plasma's compositor, nested in an Xvfb the same way, with the Breeze title bar it draws
 # and the icon theme every Plasma desktop has, which puts the window's icon in that title bar.
 test+=(kwin-wayland kwin-style-breeze breeze-icon-theme)
+# KWin's fake input protocol, through which the touch tests put a finger on KWin's seat.
+test+=(plasma-wayland-protocols)
 # The X window managers of the desktops people have, on the Xvfb: openbox, Xfce's xfwm4 (its
 # settings daemon, xfconfd, comes with it), mutter (--x11) and Plasma's kwin_x11; the program is
 # sized, minimised, pinged and started after one has quit under them.

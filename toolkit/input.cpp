@@ -84,6 +84,10 @@ void ofNotifyTouchDown(int id, int x, int y) {
     if (finger)
         return;
     finger = Finger{id, x, y};
+    // The pointer goes to the finger first, as X, Windows and browsers move it: a finger that
+    // lands where the pointer entered still moves it.
+    if (ofBaseApp* app = pointerTarget(x, y))
+        app->mouseMoved(x, y);
     ofNotifyMousePressed(x, y, leftButton);
 }
 

@@ -26,10 +26,12 @@ void ofNotifyPointerEntered(int x, int y);
 void ofNotifyMouseDragged(int x, int y);
 void ofNotifyMousePressed(int x, int y, int button);
 void ofNotifyMouseReleased(int x, int y, int button);
-// A touchscreen as a held left button, as browsers make one of it: the first finger down presses
-// at its position, its motion drags and its lift releases where it last was; other fingers are
-// ignored while it is down. A cancelled touch (the compositor took it for a gesture) releases
-// the finger with no further motion. Fingers are told apart by the window system's ids.
+// A touchscreen as X, Windows and browsers hand one to a program made for the mouse: the first
+// finger down moves the pointer to where it lands (a motion, even where the pointer entered),
+// then presses the left button there; its motion drags and its lift releases where it last was,
+// leaving the pointer there. Other fingers are ignored while it is down. A cancelled touch (the
+// compositor took it for a gesture) releases the finger with no further motion. Fingers are told
+// apart by the window system's ids.
 void ofNotifyTouchDown(int id, int x, int y);
 void ofNotifyTouchMotion(int id, int x, int y);
 void ofNotifyTouchUp(int id);

@@ -64,6 +64,25 @@ std::vector<ProtocolLog::Request> ProtocolLog::events(const std::string& object,
     return object.empty() ? std::vector<Request>{} : calls("] " + object + "." + name + "(");
 }
 
+std::vector<ProtocolLog::Request> ProtocolLog::requestsOn(const std::string& interface,
+                                                          const std::string& name) const {
+    std::vector<Request> found;
+    const std::string object = " -> " + interface + "@", call = "." + name + "(";
+    for (size_t index = 0; index < protocol_.size(); ++index) {
+        const std::string& line = protocol_[index];
+        const size_t at = line.find(object);
+        const size_t id = at + object.size();
+        const size_t open = at == std::string::npos ? at : line.find(call, id);
+        if (open == std::string::npos || open == id ||
+            line.find_first_not_of("0123456789", id) != open)
+            continue;
+        const size_t arguments = open + call.size();
+        found.push_back({index, std::stod(line.substr(line.find('[') + 1)),
+                         line.substr(arguments, line.rfind(')') - arguments)});
+    }
+    return found;
+}
+
 std::vector<ProtocolLog::Request> ProtocolLog::toplevelRequests(const std::string& name) const {
     return requests(toplevelSurface(protocol_), name);
 }

@@ -37,6 +37,8 @@ class ProtocolLog {
     // The requests of that name on an object, and the events of that name it got.
     std::vector<Request> requests(const std::string& object, const std::string& name) const;
     std::vector<Request> events(const std::string& object, const std::string& name) const;
+    // The requests of that name on any object of the interface.
+    std::vector<Request> requestsOn(const std::string& interface, const std::string& name) const;
     // The width and height of the buffer last attached to the toplevel's surface, as the
     // request that made it gave them (wl_shm's or linux-dmabuf's), or nothing.
     std::optional<std::pair<int, int>> toplevelBufferSize() const;

@@ -191,7 +191,7 @@ TEST_F(ToolkitTest, AMotionWhereThePointerEnteredIsNoneUntilThePointerMoves) {
 }
 
 // Touch sequences as a compositor sends them, each ending with every finger lifted.
-TEST_F(ToolkitTest, TheFirstFingerIsAHeldLeftButtonAndTheOthersAreIgnored) {
+TEST_F(ToolkitTest, TheFirstFingerMovesThePointerThenHoldsTheLeftButtonAndTheOthersAreIgnored) {
     window.runFrames(1);
     const struct {
         const char* what;
@@ -203,7 +203,14 @@ TEST_F(ToolkitTest, TheFirstFingerIsAHeldLeftButtonAndTheOthersAreIgnored) {
              ofNotifyTouchDown(7, 30, 40);
              ofNotifyTouchUp(7);
          },
-         "pressed(30,40,0)@30,40 released(30,40,0)@30,40 released "},
+         "moved(30,40)@30,40 pressed(30,40,0)@30,40 released(30,40,0)@30,40 released "},
+        {"a tap where the pointer entered, which still moves it",
+         [] {
+             ofNotifyPointerEntered(50, 60);
+             ofNotifyTouchDown(1, 50, 60);
+             ofNotifyTouchUp(1);
+         },
+         "moved(50,60)@50,60 pressed(50,60,0)@50,60 released(50,60,0)@50,60 released "},
         {"a drag, released where it last was",
          [] {
              ofNotifyTouchDown(1, 30, 40);
@@ -211,7 +218,8 @@ TEST_F(ToolkitTest, TheFirstFingerIsAHeldLeftButtonAndTheOthersAreIgnored) {
              ofNotifyTouchMotion(1, 35, 42);
              ofNotifyTouchUp(1);
          },
-         "pressed(30,40,0)@30,40 dragged(35,42,0)@35,42 released(35,42,0)@35,42 released "},
+         "moved(30,40)@30,40 pressed(30,40,0)@30,40 dragged(35,42,0)@35,42 "
+         "released(35,42,0)@35,42 released "},
         {"a second finger, down, moving and up while the first is down",
          [] {
              ofNotifyTouchDown(1, 30, 40);
@@ -221,7 +229,8 @@ TEST_F(ToolkitTest, TheFirstFingerIsAHeldLeftButtonAndTheOthersAreIgnored) {
              ofNotifyTouchMotion(1, 31, 40);
              ofNotifyTouchUp(1);
          },
-         "pressed(30,40,0)@30,40 dragged(31,40,0)@31,40 released(31,40,0)@31,40 released "},
+         "moved(30,40)@30,40 pressed(30,40,0)@30,40 dragged(31,40,0)@31,40 "
+         "released(31,40,0)@31,40 released "},
         {"a second finger that stays after the first is lifted, then a new first",
          [] {
              ofNotifyTouchDown(1, 30, 40);
@@ -232,8 +241,8 @@ TEST_F(ToolkitTest, TheFirstFingerIsAHeldLeftButtonAndTheOthersAreIgnored) {
              ofNotifyTouchDown(3, 10, 10);
              ofNotifyTouchUp(3);
          },
-         "pressed(30,40,0)@30,40 released(30,40,0)@30,40 released "
-         "pressed(10,10,0)@10,10 released(10,10,0)@10,10 released "},
+         "moved(30,40)@30,40 pressed(30,40,0)@30,40 released(30,40,0)@30,40 released "
+         "moved(10,10)@10,10 pressed(10,10,0)@10,10 released(10,10,0)@10,10 released "},
         {"a cancel, which releases, and the lift that never comes after it",
          [] {
              ofNotifyTouchDown(1, 30, 40);
@@ -243,7 +252,8 @@ TEST_F(ToolkitTest, TheFirstFingerIsAHeldLeftButtonAndTheOthersAreIgnored) {
              ofNotifyTouchUp(1);
              ofNotifyTouchCancel();
          },
-         "pressed(30,40,0)@30,40 dragged(32,40,0)@32,40 released(32,40,0)@32,40 released "},
+         "moved(30,40)@30,40 pressed(30,40,0)@30,40 dragged(32,40,0)@32,40 "
+         "released(32,40,0)@32,40 released "},
     };
     for (const auto& c : cases) {
         log.clear();

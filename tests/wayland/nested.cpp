@@ -120,7 +120,8 @@ void Nested::startKWin(double scale) {
         sandbox_.giveToUser(config + "/kwinoutputconfig.json");
     }
     // Nothing of a session the tests may be started from: KWin reaches its X server by the
-    // option alone.
+    // option alone. Its restricted globals, fake input among them, are offered to every client:
+    // the touch tests' own client puts a finger on its seat through that.
     const std::vector<std::string> unset = {"WAYLAND_DISPLAY", "WAYLAND_SOCKET",
                                             "DISPLAY",         "DBUS_SESSION_BUS_ADDRESS",
                                             "XDG_CONFIG_HOME", "QT_QPA_PLATFORM"};
@@ -130,7 +131,7 @@ void Nested::startKWin(double scale) {
                          std::to_string(kwinWidth), "--height", std::to_string(kwinHeight),
                          "--scale", decimal(scale), "--no-lockscreen", "--no-global-shortcuts",
                          "--no-kactivities"},
-                        {"LIBGL_ALWAYS_SOFTWARE=1"}),
+                        {"LIBGL_ALWAYS_SOFTWARE=1", "KWIN_WAYLAND_NO_PERMISSION_CHECKS=1"}),
         std::vector<std::string>{}, std::vector<std::string>{}, unset);
 }
 

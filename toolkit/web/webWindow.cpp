@@ -62,6 +62,10 @@ EMSCRIPTEN_KEEPALIVE void webWindowPointer(int kind, int x, int y, int domButton
     if (instance)
         instance->pointer(kind, x, y, domButton);
 }
+EMSCRIPTEN_KEEPALIVE void webWindowTouch(int kind, int id, int x, int y) {
+    if (instance)
+        instance->touch(kind, id, x, y);
+}
 EMSCRIPTEN_KEEPALIVE void webWindowWheel(int x, int y, double dx, double dy, int mode) {
     if (instance)
         instance->wheel(x, y, dx, dy, mode);
@@ -170,6 +174,31 @@ void ofAppWebWindow::pointer(int kind, int x, int y, int domButton) {
             ofNotifyMouseReleased(x, y, button);
         break;
     }
+    default:
+        break;
+    }
+    endIfAsked();
+}
+
+// Kinds as webWindow.js numbers them.
+enum TouchKind { touchDown = 0, touchMoved = 1, touchUp = 2, touchCancelled = 3 };
+
+void ofAppWebWindow::touch(int kind, int id, int x, int y) {
+    if (!live())
+        return;
+    switch (kind) {
+    case touchDown:
+        ofNotifyTouchDown(id, x, y);
+        break;
+    case touchMoved:
+        ofNotifyTouchMotion(id, x, y);
+        break;
+    case touchUp:
+        ofNotifyTouchUp(id);
+        break;
+    case touchCancelled:
+        ofNotifyTouchCancel();
+        break;
     default:
         break;
     }

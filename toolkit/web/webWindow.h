@@ -23,6 +23,7 @@ class ofAppWebWindow : public ofAppBaseWindow {
 
     // webWindow.js's way in.
     void pointer(int kind, int x, int y, int domButton);
+    void touch(int kind, int id, int x, int y);
     void wheel(int x, int y, double dx, double dy, int mode);
     void resized(int cssWidth, int cssHeight, double pixelRatio);
     void key(const char* keyName, const char* code, bool ctrl, bool down);

@@ -1,6 +1,6 @@
 // The canvas's part of the browser's window that Emscripten's HTML5 API does not cover:
-// pointer events with capture, the wheel, the context menu, the canvas's size and pixel
-// ratio, and the page going away. Each event is handed to the C++ side as plain numbers.
+// pointer events with capture, fingers apart from the mouse, the wheel, the context menu, the
+// canvas's size and pixel ratio, and the page going away. Each event is handed to the C++ side as plain numbers.
 mergeInto(LibraryManager.library, {
   $webWindow: {canvas: null, removers: []},
 
@@ -26,22 +26,33 @@ mergeInto(LibraryManager.library, {
       _webWindowPointer(kind, p[0], p[1], button);
     }
     var MOVED = 0, DRAGGED = 1, PRESSED = 2, RELEASED = 3;
+    // A finger goes to the toolkit's touch rule, which moves the pointer to it before it
+    // presses; a pen and a mouse are the mouse.
+    var TOUCH_DOWN = 0, TOUCH_MOVED = 1, TOUCH_UP = 2, TOUCH_CANCELLED = 3;
+    function touch(kind, event) {
+      var p = at(event);
+      _webWindowTouch(kind, event.pointerId, p[0], p[1]);
+    }
+    var isTouch = function(event) { return event.pointerType === 'touch'; };
     // PointerEvent.buttons' bit for each PointerEvent.button.
     var bits = [1, 4, 2, 8, 16];
-    var held = -1; // the button a touch or pen holds, for a cancelled contact
+    var held = -1; // the button a pen holds, for a cancelled contact
 
     listen(canvas, 'pointerdown', function(event) {
-      // One pointer is the mouse: a second finger is not a second button.
+      // One pointer is the mouse, and one finger the touch rule's: a second finger is not a
+      // second button.
       if (!event.isPrimary) return;
       event.preventDefault();
       canvas.focus();
       // A release outside the canvas still comes here.
       canvas.setPointerCapture(event.pointerId);
+      if (isTouch(event)) return touch(TOUCH_DOWN, event);
       held = event.button;
       send(PRESSED, event, event.button);
     });
     listen(canvas, 'pointermove', function(event) {
       if (!event.isPrimary) return;
+      if (isTouch(event)) return touch(TOUCH_MOVED, event);
       // A second button going down or up while one is held comes as a move.
       if (event.button >= 0)
         send(event.buttons & bits[event.button] ? PRESSED : RELEASED, event, event.button);
@@ -53,11 +64,18 @@ mergeInto(LibraryManager.library, {
     listen(canvas, 'pointerup', function(event) {
       if (!event.isPrimary) return;
       event.preventDefault();
+      if (isTouch(event)) {
+        // The lift may come where no move was reported.
+        touch(TOUCH_MOVED, event);
+        return touch(TOUCH_UP, event);
+      }
       held = -1;
       send(RELEASED, event, event.button);
     });
     listen(canvas, 'pointercancel', function(event) {
-      if (!event.isPrimary || held < 0) return;
+      if (!event.isPrimary) return;
+      if (isTouch(event)) return touch(TOUCH_CANCELLED, event);
+      if (held < 0) return;
       send(RELEASED, event, held);
       held = -1;
     });

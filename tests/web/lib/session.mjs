@@ -19,11 +19,11 @@ export class Session {
   // scripts: more to run before the page's own, after the frame probe; missing: a path the
   // server has been told to fail, whose failure the browser reports; blank: a page of the same
   // origin to leave for; pointer: where the mouse rests, in CSS pixels of the viewport, before
-  // the page loads.
-  static async open(launched, url, { dpr = 1, scripts = [], missing = null, blank, pointer = null } = {}) {
+  // the page loads; screen: the viewport's size and kind, a desktop's window unless said.
+  static async open(launched, url, { dpr = 1, scripts = [], missing = null, blank, pointer = null, screen = {} } = {}) {
     const session = new Session(launched, await launched.browser.newPage(), missing);
     session.blank = blank;
-    await session.page.setViewport({ width: 640, height: 480, deviceScaleFactor: dpr });
+    await session.page.setViewport({ width: 640, height: 480, ...screen, deviceScaleFactor: dpr });
     if (pointer) {
       await session.page.goto(blank);
       await session.page.mouse.move(pointer.x, pointer.y);
@@ -117,6 +117,14 @@ export class Session {
   }
   async release(button = 'left') {
     await this.page.mouse.up({ button });
+  }
+  // A finger that lands at the first point, moves through the others and lifts.
+  async slide(...points) {
+    const { left, top } = await this.canvas();
+    const [[x, y], ...rest] = points;
+    await this.page.touchscreen.touchStart(left + x, top + y);
+    for (const [mx, my] of rest) await this.page.touchscreen.touchMove(left + mx, top + my);
+    await this.page.touchscreen.touchEnd();
   }
 
   // Polls the frames until the chain hangs at rest below (p, q); '' if it does, else what
