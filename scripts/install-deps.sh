@@ -35,6 +35,8 @@ build=(g++ make cmake pkg-config freeglut3-dev libgl-dev libglx-dev libx11-dev l
     libwayland-dev libwayland-bin wayland-protocols libegl-dev libegl-mesa0 libxkbcommon-dev
     libdecor-0-dev libdecor-0-plugin-1-cairo zlib1g-dev)
 test=(libgtest-dev libbenchmark-dev libxtst-dev libxdamage-dev xvfb xauth)
+# The X-Resource extension's client library: a test counts the program's X connections.
+test+=(libxres-dev)
 # xrdb, which the scale tests set the desktop's Xft.dpi with as a desktop does.
 test+=(x11-xserver-utils)
 # The package test makes the Debian package and checks it as apt, a desktop and lintian see it.
@@ -75,7 +77,7 @@ arm64=(crossbuild-essential-arm64 pkgconf:arm64 qemu-user-static cmake make libw
     wayland-protocols)
 for lib in freeglut3-dev libgl-dev libglx-dev libx11-dev libgl1-mesa-dri libwayland-dev \
     libegl-dev libegl-mesa0 libxkbcommon-dev libdecor-0-dev libdecor-0-plugin-1-cairo \
-    zlib1g-dev libgtest-dev libxtst-dev libxdamage-dev; do
+    zlib1g-dev libgtest-dev libxtst-dev libxdamage-dev libxres-dev; do
     arm64+=("$lib:arm64")
 done
 
