@@ -5,17 +5,26 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XRes.h>
+#include <X11/keysym.h>
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "harness.h"
 #include "netWm.h"
+#include "syncRequest.h"
 
 using namespace e2e;
 
@@ -52,8 +61,7 @@ TEST_F(XConventions, TheWindowCarriesWhatADesktopReads) {
     } expected[] = {
         {"the process", "_NET_WM_PID\\(CARDINAL\\) = " + std::to_string(program->pid())},
         {"the machine", "WM_CLIENT_MACHINE\\(STRING\\) = \"" + std::string(host) + "\""},
-        {"the close button and the ping",
-         "WM_PROTOCOLS\\(ATOM\\): protocols  WM_DELETE_WINDOW, _NET_WM_PING"},
+
         // Older xprop prints an empty string as nothing, newer as "".
         {"an empty UTF-8 title", "_NET_WM_NAME\\(UTF8_STRING\\) = (\"\")?"},
         {"an empty title", "WM_NAME\\(STRING\\) = (\"\")?"},
@@ -63,6 +71,17 @@ TEST_F(XConventions, TheWindowCarriesWhatADesktopReads) {
     for (const auto& e : expected)
         EXPECT_TRUE(std::regex_search(out, std::regex("(^|\n)" + e.line + "\n")))
             << e.what << ": no line " << e.line;
+    // The close button, the ping and resizes in step with frames, in any order.
+    std::smatch protocols;
+    ASSERT_TRUE(std::regex_search(out, protocols,
+                                  std::regex("(^|\n)WM_PROTOCOLS\\(ATOM\\): protocols  (.*)\n")))
+        << "no WM_PROTOCOLS";
+    std::set<std::string> names;
+    std::istringstream list(protocols[2].str());
+    for (std::string name; std::getline(list >> std::ws, name, ',');)
+        names.insert(name);
+    EXPECT_EQ(names,
+              (std::set<std::string>{"WM_DELETE_WINDOW", "_NET_WM_PING", "_NET_WM_SYNC_REQUEST"}));
     for (const int size : {16, 32, 48, 64, 128, 256}) {
         const std::string line =
             "Icon (" + std::to_string(size) + " x " + std::to_string(size) + "):";
@@ -85,6 +104,132 @@ TEST_F(XConventions, EachPingComesBackOnTheRootWithinATenthOfASecond) {
         EXPECT_LT(ms, 100) << "ping " << stamp;
         std::printf("ping %ld answered in %.1f ms\n", stamp, ms);
     }
+}
+
+// The program speaks to the X server on one connection: the X-Resource extension names each
+// client with the process behind it.
+TEST_F(XConventions, TheProgramIsOneClientOfTheServer) {
+    int eventBase = 0, errorBase = 0;
+    Display* const dpy = server.display();
+    ASSERT_TRUE(XResQueryExtension(dpy, &eventBase, &errorBase)) << "no X-Resource extension";
+    XResClientIdSpec everyClient{None, XRES_CLIENT_ID_PID_MASK};
+    long count = 0;
+    XResClientIdValue* ids = nullptr;
+    ASSERT_EQ(XResQueryClientIds(dpy, 1, &everyClient, &count, &ids), Success);
+    int connections = 0;
+    for (long i = 0; i < count; ++i)
+        if (XResGetClientPid(&ids[i]) == program->pid())
+            ++connections;
+    XResClientIdsDestroy(count, ids);
+    EXPECT_EQ(connections, 1) << "connections of pid " << program->pid();
+}
+
+// Where no window manager places the window, it is wholly on the screen, at its top left.
+TEST_F(XConventions, WithoutAWindowManagerTheWindowIsAtTheOrigin) {
+    Display* const dpy = server.display();
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    ASSERT_TRUE(XQueryTree(dpy, window->id(), &root, &parent, &children, &count));
+    if (children)
+        XFree(children);
+    ASSERT_EQ(parent, root) << "a top-level window of its own";
+    XWindowAttributes attributes{};
+    ASSERT_TRUE(XGetWindowAttributes(dpy, window->id(), &attributes));
+    EXPECT_EQ(window->appearedAt(), std::pair(0, 0)) << "where the window was first mapped";
+    EXPECT_EQ(attributes.border_width, 0);
+}
+
+// A frame as the swap logger saw it swapped: when, and the size it was drawn at.
+struct Swapped {
+    std::int64_t at;
+    int width, height;
+};
+
+std::vector<Swapped> swapsIn(const std::string& path) {
+    std::ifstream log(path);
+    std::vector<Swapped> swaps;
+    for (std::string line; std::getline(log, line);) {
+        std::istringstream fields(line);
+        std::string kind;
+        long long at = 0, cpu = 0, threadCpu = 0, instructions = 0;
+        int width = 0, height = 0;
+        if (fields >> kind && kind == "swap" &&
+            fields >> at >> cpu >> threadCpu >> instructions >> width >> height)
+            swaps.push_back({at, width, height});
+    }
+    return swaps;
+}
+
+std::int64_t steadyNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
+        .count();
+}
+
+// The test is the window manager: it sends _NET_WM_SYNC_REQUEST with a serial and then
+// configures the window to a new size. The counter the window names must reach that serial
+// only once a frame drawn at the new size has been swapped, as the swap logger preloaded into
+// the program sees it. Each swap is held back 150 ms, so that a counter set before its swap
+// is seen set before it.
+TEST(XSyncRequest, TheCounterReachesTheSerialOnlyOnceAFrameOfTheNewSizeIsSwapped) {
+    XServer server;
+    server.movePointerTo(1279, 1023);
+    const std::string log =
+        ::testing::UnitTest::GetInstance()->current_test_info()->name() + std::string(".swaps.log");
+    std::vector<std::string> env = server.clientEnvironment();
+    for (const char* entry : {"SWAPLOG_SIZES=1", "SWAPLOG_SLOW_EVERY=1", "SWAPLOG_SLOW_MS=150"})
+        env.emplace_back(entry);
+    env.push_back("SWAPLOG_FILE=" + log);
+    env.push_back(std::string("LD_PRELOAD=") + SWAP_LOG_LIBRARY);
+    Process program(SPRINGCHAIN_EXECUTABLE, std::vector<std::string>{}, env);
+    ProgramWindow window(server, program);
+    ASSERT_EQ(waitUntilChainShows(program, window), "");
+
+    Display* const dpy = server.display();
+    Atom* protocols = nullptr;
+    int count = 0;
+    ASSERT_TRUE(XGetWMProtocols(dpy, window.id(), &protocols, &count));
+    const Atom syncRequest = XInternAtom(dpy, "_NET_WM_SYNC_REQUEST", False);
+    const bool offered = std::find(protocols, protocols + count, syncRequest) != protocols + count;
+    XFree(protocols);
+    EXPECT_TRUE(offered) << "no _NET_WM_SYNC_REQUEST in WM_PROTOCOLS";
+    const XID counter = syncCounterOf(dpy, window.id());
+    ASSERT_NE(counter, None) << "no _NET_WM_SYNC_REQUEST_COUNTER";
+    const std::optional<std::int64_t> initial = counterValue(dpy, counter);
+    ASSERT_TRUE(initial) << "the counter cannot be read";
+
+    // High bits set, so that both halves are taken.
+    const std::int64_t serial = (std::int64_t{3} << 32) + *initial + 7;
+    const std::pair<int, int> newSize{260, 180};
+    sendSyncRequest(dpy, window.id(), serial);
+    XResizeWindow(dpy, window.id(), newSize.first, newSize.second);
+    XFlush(dpy);
+    std::int64_t reached = 0;
+    std::optional<std::int64_t> value;
+    pollUntil(
+        [&] {
+            value = counterValue(dpy, counter);
+            if (value == serial)
+                reached = steadyNs();
+            return reached != 0;
+        },
+        defaultTimeout);
+    ASSERT_NE(reached, 0) << "the counter is at " << (value ? std::to_string(*value) : "?")
+                          << ", not " << serial << "; " << window.programState();
+    // Drawn at the new size since, the chain still shows.
+    EXPECT_EQ(window.size(), newSize);
+
+    window.pressKey(XK_Escape);
+    ASSERT_TRUE(program.waitExit()) << "Escape did not end it";
+    const std::vector<Swapped> swaps = swapsIn(log);
+    std::remove(log.c_str());
+    ASSERT_FALSE(swaps.empty()) << "no swap logged in " << log;
+    const auto first = std::find_if(swaps.begin(), swaps.end(), [&](const Swapped& s) {
+        return std::pair(s.width, s.height) == newSize;
+    });
+    ASSERT_NE(first, swaps.end()) << "no frame drawn at 260x180 was swapped";
+    EXPECT_LT(first->at, reached) << "the counter reached the serial "
+                                  << (first->at - reached) / 1000000.0
+                                  << " ms before the first frame at the new size was swapped";
 }
 
 } // namespace
