@@ -165,63 +165,89 @@ std::int64_t steadyNs() {
         .count();
 }
 
-// The test is the window manager: it sends _NET_WM_SYNC_REQUEST with a serial and then
-// configures the window to a new size. The counter the window names must reach that serial
-// only once a frame drawn at the new size has been swapped, as the swap logger preloaded into
-// the program sees it. Each swap is held back 150 ms, so that a counter set before its swap
-// is seen set before it.
-TEST(XSyncRequest, TheCounterReachesTheSerialOnlyOnceAFrameOfTheNewSizeIsSwapped) {
-    XServer server;
-    server.movePointerTo(1279, 1023);
+// The test is the window manager, on a bare server: it sends _NET_WM_SYNC_REQUEST with a
+// serial, then configures the window to a new size, and reads the counter the window names.
+// The program runs with the swap logger preloaded, which logs the size each frame was drawn at
+// and holds each swap back 150 ms, so that a counter set before its swap is seen set before it.
+class XSyncRequest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        server.movePointerTo(1279, 1023);
+        std::vector<std::string> env = server.clientEnvironment();
+        for (const char* entry : {"SWAPLOG_SIZES=1", "SWAPLOG_SLOW_EVERY=1", "SWAPLOG_SLOW_MS=150"})
+            env.emplace_back(entry);
+        env.push_back("SWAPLOG_FILE=" + log);
+        env.push_back(std::string("LD_PRELOAD=") + SWAP_LOG_LIBRARY);
+        program.emplace(SPRINGCHAIN_EXECUTABLE, std::vector<std::string>{}, env);
+        window.emplace(server, *program);
+        ASSERT_EQ(waitUntilChainShows(*program, *window), "");
+
+        Atom* protocols = nullptr;
+        int count = 0;
+        ASSERT_TRUE(XGetWMProtocols(dpy, window->id(), &protocols, &count));
+        const Atom syncRequest = XInternAtom(dpy, "_NET_WM_SYNC_REQUEST", False);
+        const bool offered =
+            std::find(protocols, protocols + count, syncRequest) != protocols + count;
+        XFree(protocols);
+        EXPECT_TRUE(offered) << "no _NET_WM_SYNC_REQUEST in WM_PROTOCOLS";
+        counter = syncCounterOf(dpy, window->id());
+        ASSERT_NE(counter, None) << "no _NET_WM_SYNC_REQUEST_COUNTER";
+        const std::optional<std::int64_t> initial = counterValue(dpy, counter);
+        ASSERT_TRUE(initial) << "the counter cannot be read";
+        // High bits set, so that both halves are taken.
+        serial = (std::int64_t{3} << 32) + *initial + 7;
+    }
+
+    void TearDown() override { std::remove(log.c_str()); }
+
+    // Sends the request and the configure; when the counter was first read at the serial, or
+    // 0 if it never was.
+    std::int64_t requestAndResize() {
+        sendSyncRequest(dpy, window->id(), serial);
+        XResizeWindow(dpy, window->id(), newSize.first, newSize.second);
+        XFlush(dpy);
+        std::int64_t reached = 0;
+        pollUntil(
+            [&] {
+                value = counterValue(dpy, counter);
+                if (value == serial)
+                    reached = steadyNs();
+                return reached != 0;
+            },
+            defaultTimeout);
+        return reached;
+    }
+
+    std::string counterState() const {
+        return "the counter is at " + (value ? std::to_string(*value) : std::string("?")) +
+               ", not " + std::to_string(serial) + "; " + window->programState();
+    }
+
+    // Ended by Escape, so that the logger writes its log at exit: the frames swapped.
+    std::vector<Swapped> swapsAtExit() {
+        window->pressKey(XK_Escape);
+        if (!program->waitExit())
+            ADD_FAILURE() << "Escape did not end it";
+        return swapsIn(log);
+    }
+
+    const std::pair<int, int> newSize{260, 180};
     const std::string log =
         ::testing::UnitTest::GetInstance()->current_test_info()->name() + std::string(".swaps.log");
-    std::vector<std::string> env = server.clientEnvironment();
-    for (const char* entry : {"SWAPLOG_SIZES=1", "SWAPLOG_SLOW_EVERY=1", "SWAPLOG_SLOW_MS=150"})
-        env.emplace_back(entry);
-    env.push_back("SWAPLOG_FILE=" + log);
-    env.push_back(std::string("LD_PRELOAD=") + SWAP_LOG_LIBRARY);
-    Process program(SPRINGCHAIN_EXECUTABLE, std::vector<std::string>{}, env);
-    ProgramWindow window(server, program);
-    ASSERT_EQ(waitUntilChainShows(program, window), "");
-
+    XServer server;
     Display* const dpy = server.display();
-    Atom* protocols = nullptr;
-    int count = 0;
-    ASSERT_TRUE(XGetWMProtocols(dpy, window.id(), &protocols, &count));
-    const Atom syncRequest = XInternAtom(dpy, "_NET_WM_SYNC_REQUEST", False);
-    const bool offered = std::find(protocols, protocols + count, syncRequest) != protocols + count;
-    XFree(protocols);
-    EXPECT_TRUE(offered) << "no _NET_WM_SYNC_REQUEST in WM_PROTOCOLS";
-    const XID counter = syncCounterOf(dpy, window.id());
-    ASSERT_NE(counter, None) << "no _NET_WM_SYNC_REQUEST_COUNTER";
-    const std::optional<std::int64_t> initial = counterValue(dpy, counter);
-    ASSERT_TRUE(initial) << "the counter cannot be read";
-
-    // High bits set, so that both halves are taken.
-    const std::int64_t serial = (std::int64_t{3} << 32) + *initial + 7;
-    const std::pair<int, int> newSize{260, 180};
-    sendSyncRequest(dpy, window.id(), serial);
-    XResizeWindow(dpy, window.id(), newSize.first, newSize.second);
-    XFlush(dpy);
-    std::int64_t reached = 0;
+    std::optional<Process> program;
+    std::optional<ProgramWindow> window;
+    XID counter = None;
+    std::int64_t serial = 0;
     std::optional<std::int64_t> value;
-    pollUntil(
-        [&] {
-            value = counterValue(dpy, counter);
-            if (value == serial)
-                reached = steadyNs();
-            return reached != 0;
-        },
-        defaultTimeout);
-    ASSERT_NE(reached, 0) << "the counter is at " << (value ? std::to_string(*value) : "?")
-                          << ", not " << serial << "; " << window.programState();
-    // Drawn at the new size since, the chain still shows.
-    EXPECT_EQ(window.size(), newSize);
+};
 
-    window.pressKey(XK_Escape);
-    ASSERT_TRUE(program.waitExit()) << "Escape did not end it";
-    const std::vector<Swapped> swaps = swapsIn(log);
-    std::remove(log.c_str());
+TEST_F(XSyncRequest, TheCounterReachesTheSerialOnlyOnceAFrameOfTheNewSizeIsSwapped) {
+    const std::int64_t reached = requestAndResize();
+    ASSERT_NE(reached, 0) << counterState();
+    EXPECT_EQ(window->size(), newSize);
+    const std::vector<Swapped> swaps = swapsAtExit();
     ASSERT_FALSE(swaps.empty()) << "no swap logged in " << log;
     const auto first = std::find_if(swaps.begin(), swaps.end(), [&](const Swapped& s) {
         return std::pair(s.width, s.height) == newSize;
@@ -230,6 +256,21 @@ TEST(XSyncRequest, TheCounterReachesTheSerialOnlyOnceAFrameOfTheNewSizeIsSwapped
     EXPECT_LT(first->at, reached) << "the counter reached the serial "
                                   << (first->at - reached) / 1000000.0
                                   << " ms before the first frame at the new size was swapped";
+}
+
+// A window that is not seen draws no frame: it answers at once, or a window manager resizing
+// it would wait for ever.
+TEST_F(XSyncRequest, AWindowNotSeenAnswersWithoutAFrame) {
+    XUnmapWindow(dpy, window->id());
+    XSync(dpy, False);
+    const std::int64_t unmapped = steadyNs();
+    ASSERT_NE(requestAndResize(), 0) << counterState();
+    XMapWindow(dpy, window->id());
+    XSync(dpy, False);
+    const std::int64_t mapped = steadyNs();
+    for (const Swapped& s : swapsAtExit())
+        EXPECT_FALSE(s.at > unmapped && s.at < mapped && std::pair(s.width, s.height) == newSize)
+            << "a frame at the new size was swapped while the window was unmapped";
 }
 
 } // namespace
