@@ -22,8 +22,8 @@
 
 namespace {
 
-constexpr long inputMask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
-                           PointerMotionMask | EnterWindowMask | LeaveWindowMask;
+constexpr long inputMask =
+    KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
 // Any of them held makes a motion a drag, as freeglut has it.
 constexpr unsigned buttonsHeld =
     Button1Mask | Button2Mask | Button3Mask | Button4Mask | Button5Mask;
@@ -222,9 +222,9 @@ void ofAppX11Window::take(XEvent& event) {
         else
             ofNotifyMouseMoved(unitsOf(event.xmotion.x), unitsOf(event.xmotion.y));
         break;
-    case EnterNotify:
-        ofNotifyPointerEntered(unitsOf(event.xcrossing.x), unitsOf(event.xcrossing.y));
-        break;
+    // Entering is no motion, and needs no word to the core: the server sends a motion with it
+    // only where the pointer moved in, which is followed as freeglut follows it; a window that
+    // appears under a still pointer gets none.
     case ConfigureNotify:
         if (event.xconfigure.window == window)
             takeConfigure(event.xconfigure);
