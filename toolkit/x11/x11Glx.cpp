@@ -17,9 +17,11 @@ template <typename Proc> Proc glxProc(const char* name) {
 void X11Glx::chooseConfig(Display* c, int s) {
     connection = c;
     screen = s;
-    int major = 0, minor = 0;
+    int errorBase = 0, eventBase = 0, major = 0, minor = 0;
+    if (!glXQueryExtension(connection, &errorBase, &eventBase))
+        ofFail("the X display has no OpenGL: no GLX extension");
     if (!glXQueryVersion(connection, &major, &minor) || major < 1 || (major == 1 && minor < 3))
-        ofFail("no OpenGL on the X display: GLX 1.3 is needed");
+        ofFail("the X display's OpenGL is too old: GLX %d.%d, not 1.3", major, minor);
     const int wanted[] = {GLX_X_RENDERABLE,
                           True,
                           GLX_DRAWABLE_TYPE,
