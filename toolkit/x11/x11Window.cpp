@@ -232,6 +232,10 @@ void ofAppX11Window::take(XEvent& event) {
     case ClientMessage:
         takeClientMessage(event.xclient);
         break;
+    // Xlib's keysyms follow a keyboard that changed its layout only once told.
+    case MappingNotify:
+        XRefreshKeyboardMapping(&event.xmapping);
+        break;
     case PropertyNotify:
         desktopChanged |=
             event.xproperty.window == root &&
