@@ -9,10 +9,13 @@
 // both timed from the X server: Wine reaches libGL through dlopen and dlsym, past any
 // preloaded library.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "harness.h"
@@ -21,6 +24,44 @@
 #include "xRun.h"
 
 namespace {
+
+// Median, least and most of the figure over the runs, as "median (least to most)".
+std::string spread(const std::vector<Run>& runs, const std::function<double(const Run&)>& figure,
+                   int decimals) {
+    std::vector<double> values;
+    for (const Run& run : runs)
+        values.push_back(figure(run));
+    std::sort(values.begin(), values.end());
+    return fixed(values[values.size() / 2], decimals) + " (" + fixed(values.front(), decimals) +
+           " to " + fixed(values.back(), decimals) + ")";
+}
+
+void printSideBySide(const std::vector<std::pair<const Subject*, std::vector<Run>>>& columns) {
+    std::printf("\n| %zu runs each, in turn, at rest 10 s: median (least to most) |",
+                columns.front().second.size());
+    for (const auto& column : columns)
+        std::printf(" %s |", column.first->name.c_str());
+    std::printf("\n|---|");
+    for (size_t i = 0; i < columns.size(); ++i)
+        std::printf("---|");
+    std::printf("\n");
+    const auto row = [&](const char* label, const std::function<double(const Run&)>& figure,
+                         int decimals) {
+        std::printf("| %s |", label);
+        for (const auto& column : columns)
+            std::printf(" %s |", spread(column.second, figure, decimals).c_str());
+        std::printf("\n");
+    };
+    row(
+        "peak RSS (MiB)", [](const Run& r) { return r.usage.ru_maxrss / 1024.0; }, 1);
+    row(
+        "start to first frame shown (ms)",
+        [](const Run& r) { return figures(r, r.phases[0]).startMs; }, 1);
+    row(
+        "CPU, % of one core", [](const Run& r) { return figures(r, r.phases[0]).corePercent; }, 2);
+    row(
+        "frame interval p99 (ms)", [](const Run& r) { return figures(r, r.phases[0]).p99Ms; }, 2);
+}
 
 void report(e2e::XServer& x, const std::string& program, const std::string& bare,
             const std::string& shim, const std::string& out) {
@@ -80,6 +121,21 @@ void report(e2e::XServer& x, const std::string& program, const std::string& bare
     std::printf("\n| whole run | springchain | bare GLX |\n|---|---|---|\n");
     std::printf("| peak RSS (MiB) | %.1f | %.1f |\n", runs[0].usage.ru_maxrss / 1024.0,
                 runs[1].usage.ru_maxrss / 1024.0);
+
+    // The program against the bare loop, with the driver's default and with the program's own
+    // setting, on the figures a platform is judged by: three runs of each taken in turn, so
+    // that a drift of the machine's load falls on all alike.
+    constexpr int repeats = 3;
+    std::vector<std::pair<const Subject*, std::vector<Run>>> sideBySide = {
+        {&subjects[0], {}}, {&subjects[1], {}}, {&subjects[3], {}}};
+    for (int i = 0; i < repeats; ++i)
+        for (auto& [s, into] : sideBySide)
+            into.push_back(
+                measure(x, s->name,
+                        logged(s->path, shim,
+                               out + "/" + s->file + "-" + std::to_string(i) + ".log", s->env),
+                        false));
+    printSideBySide(sideBySide);
 
     const Overruns a = overruns(slow[0], every), b = overruns(slow[1], every);
     std::printf("\n| one frame in %zu held back 70 ms | springchain | bare GLX, LP_NUM_THREADS=0 "

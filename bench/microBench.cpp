@@ -113,7 +113,7 @@ bool haveDisplay(benchmark::State& state) {
     return display && *display;
 }
 
-// The same on the real window: freeglut's event handling over a live X connection, with
+// The same on the real window: the X window's event handling over a live X connection, with
 // the driver left out. Unpaced, so that no turn waits.
 void toolkitFrameOnX(benchmark::State& state) {
     if (!haveDisplay(state))

@@ -2,7 +2,7 @@
 # Builds what is needed, then measures frame pacing and cost in a private Xvfb and then in a
 # private headless sway: prints the tables and the micro-benchmarks, and writes
 # docs/frame-intervals.png; then the browser build's frames, first frame and bytes in
-# Chromium and Firefox. Takes about seven minutes.
+# Chromium and Firefox. Takes about nine minutes.
 # BUILD_DIR picks the build folder (default build-bench); the Windows build under Wine
 # is springchain.exe from a cross build in build-win, or SPRINGCHAIN_WINDOWS_EXE if set.
 set -euo pipefail

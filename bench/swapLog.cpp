@@ -5,6 +5,7 @@
 //   SWAPLOG_SLOW_EVERY  hold back every so many swaps, as if those frames were slow
 //   SWAPLOG_SLOW_MS     by how long (default 70 ms)
 //   SWAPLOG_INSTRUCTIONS  if set, count the swapping thread's instructions too
+//   SWAPLOG_SIZES       if set, log the size each frame was drawn at too (its viewport)
 
 #include <GL/glx.h>
 #include <X11/Xlib.h>
@@ -28,6 +29,7 @@ std::int64_t read(clockid_t clock) {
 
 struct Swap {
     std::int64_t at, processCpu, threadCpu, instructions;
+    int width, height;
 };
 struct Wake {
     std::int64_t requested, returned;
@@ -49,6 +51,19 @@ long number(const char* name, long otherwise) {
 
 const long slowEvery = number("SWAPLOG_SLOW_EVERY", 0);
 const long slowMs = number("SWAPLOG_SLOW_MS", 70);
+const bool logSizes = std::getenv("SWAPLOG_SIZES") != nullptr;
+
+// The viewport the frame was drawn into, read from the context current at the swap: a state
+// query, no round trip. Looked up, not linked, so that the library needs no GL of its own.
+void drawnSize(int& width, int& height) {
+    using GetIntegers = void (*)(GLenum, GLint*);
+    static const auto get = reinterpret_cast<GetIntegers>(dlsym(RTLD_DEFAULT, "glGetIntegerv"));
+    GLint viewport[4] = {0, 0, 0, 0};
+    if (get)
+        get(GL_VIEWPORT, viewport);
+    width = viewport[2];
+    height = viewport[3];
+}
 
 // User-mode instructions retired by the thread that swaps: a count that other load on the
 // machine hardly moves, unlike CPU time. Asked for only: in a virtual machine the counter's
@@ -92,10 +107,10 @@ __attribute__((destructor)) void writeLog() {
     }
     std::fprintf(out, "shown %lld\n", static_cast<long long>(firstShown));
     for (int i = 0; i < swapCount; ++i)
-        std::fprintf(out, "swap %lld %lld %lld %lld\n", static_cast<long long>(swaps[i].at),
-                     static_cast<long long>(swaps[i].processCpu),
-                     static_cast<long long>(swaps[i].threadCpu),
-                     static_cast<long long>(swaps[i].instructions));
+        std::fprintf(
+            out, "swap %lld %lld %lld %lld %d %d\n", static_cast<long long>(swaps[i].at),
+            static_cast<long long>(swaps[i].processCpu), static_cast<long long>(swaps[i].threadCpu),
+            static_cast<long long>(swaps[i].instructions), swaps[i].width, swaps[i].height);
     for (int i = 0; i < wakeCount; ++i)
         std::fprintf(out, "wake %lld %lld\n", static_cast<long long>(wakes[i].requested),
                      static_cast<long long>(wakes[i].returned));
@@ -106,6 +121,9 @@ __attribute__((destructor)) void writeLog() {
 
 extern "C" void glXSwapBuffers(Display* display, GLXDrawable drawable) {
     static const auto real = next<void (*)(Display*, GLXDrawable)>("glXSwapBuffers");
+    int width = 0, height = 0;
+    if (logSizes && logPath)
+        drawnSize(width, height);
     if (slowEvery > 0 && swapCount > 0 && swapCount % slowEvery == 0) {
         const timespec pause{slowMs / 1000, (slowMs % 1000) * 1000000};
         clock_nanosleep(CLOCK_MONOTONIC, 0, &pause, nullptr);
@@ -119,8 +137,12 @@ extern "C" void glXSwapBuffers(Display* display, GLXDrawable drawable) {
         firstShown = read(CLOCK_MONOTONIC);
     }
     static const int counter = openInstructionCounter();
-    swaps[swapCount++] = {read(CLOCK_MONOTONIC), read(CLOCK_PROCESS_CPUTIME_ID),
-                          read(CLOCK_THREAD_CPUTIME_ID), instructions(counter)};
+    swaps[swapCount++] = {read(CLOCK_MONOTONIC),
+                          read(CLOCK_PROCESS_CPUTIME_ID),
+                          read(CLOCK_THREAD_CPUTIME_ID),
+                          instructions(counter),
+                          width,
+                          height};
 }
 
 extern "C" int ppoll(pollfd* fds, nfds_t count, const timespec* timeout, const sigset_t* mask) {

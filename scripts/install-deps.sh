@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian/Ubuntu packages that are missing for the given purposes:
 #   build  - compile the program, for X and Wayland (wayland-scanner is in libwayland-bin;
-#            zlib reads the icon's PNGs into the X window's icon;
+#            zlib reads the icon's PNGs into the X window's icon; libXext's XSync counter lets
+#            an X window manager resize the window in step with its frames;
 #            libegl-mesa0 is Mesa's EGL, libdecor's cairo plugin draws the title bar where the
 #            compositor leaves that to the program)
 #   test   - also build and run the tests and benchmarks (GoogleTest, Google Benchmark, a
@@ -31,10 +32,12 @@
 # Wine and the page too.
 set -euo pipefail
 
-build=(g++ make cmake pkg-config freeglut3-dev libgl-dev libglx-dev libx11-dev libgl1-mesa-dri
+build=(g++ make cmake pkg-config libgl-dev libglx-dev libx11-dev libxext-dev libgl1-mesa-dri
     libwayland-dev libwayland-bin wayland-protocols libegl-dev libegl-mesa0 libxkbcommon-dev
     libdecor-0-dev libdecor-0-plugin-1-cairo zlib1g-dev)
 test=(libgtest-dev libbenchmark-dev libxtst-dev libxdamage-dev xvfb xauth)
+# The X-Resource extension's client library: a test counts the program's X connections.
+test+=(libxres-dev)
 # xrdb, which the scale tests set the desktop's Xft.dpi with as a desktop does.
 test+=(x11-xserver-utils)
 # The package test makes the Debian package and checks it as apt, a desktop and lintian see it.
@@ -75,9 +78,9 @@ wayland=(sway)
 # programs (wayland-scanner, and test's Xvfb, compositors and checkers) serve as they are.
 arm64=(crossbuild-essential-arm64 pkgconf:arm64 qemu-user-static cmake make libwayland-bin
     wayland-protocols)
-for lib in freeglut3-dev libgl-dev libglx-dev libx11-dev libgl1-mesa-dri libwayland-dev \
+for lib in libgl-dev libglx-dev libx11-dev libxext-dev libgl1-mesa-dri libwayland-dev \
     libegl-dev libegl-mesa0 libxkbcommon-dev libdecor-0-dev libdecor-0-plugin-1-cairo \
-    zlib1g-dev libgtest-dev libxtst-dev libxdamage-dev; do
+    zlib1g-dev libgtest-dev libxtst-dev libxdamage-dev libxres-dev; do
     arm64+=("$lib:arm64")
 done
 

@@ -40,8 +40,9 @@
 //   returned. It never runs the app's exit itself, nor ends the program from inside a callback of
 //   its window system, but for the two endings below that cannot wait.
 //
-// Where platforms differ in what an app sees, X (freeglut on Linux) is the reference: the others
-// give the same key codes, buttons, wheel notches, positions and sizes as it does. Positions and
+// Where platforms differ in what an app sees, freeglut's numbers on X are the reference (kept in
+// glutKeys.h): every platform, X's own included, gives the same key codes, buttons, wheel
+// notches, positions and sizes as freeglut did. Positions and
 // sizes are in the desktop's units (input.h's ofUnitsOf) at every scale; drawing is in device
 // pixels, at the scale windowScale.h's ofWindowScale gives from the desktop's and the work area's.
 class ofAppBaseWindow {

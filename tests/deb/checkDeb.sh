@@ -3,7 +3,7 @@
 # user's apt and desktop will read from it: its files, its control fields, the desktop entry,
 # the AppStream metadata and lintian's verdict.
 # usage: checkDeb.sh BUILD_DIR VERSION [LIBRARY_PACKAGE...]
-#   LIBRARY_PACKAGE  more packages that Depends must name, beside GLUT's, GL's and Xlib's
+#   LIBRARY_PACKAGE  more packages that Depends must name, beside GL's and Xlib's
 set -uo pipefail
 build=$1 version=$2
 shift 2
@@ -53,9 +53,14 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)', not $version"
 [ "$(field Architecture)" = "$arch" ] || fail "Architecture is '$(field Architecture)'"
 depends=$(field Depends)
-# GLUT, the GL dispatch libraries and Xlib, as dpkg-shlibdeps finds them in the binary.
-for lib in libc6 libglut3.12 libopengl0 libglx0 libx11-6 "$@"; do
+# The GL dispatch libraries and Xlib, as dpkg-shlibdeps finds them in the binary.
+for lib in libc6 libopengl0 libglx0 libx11-6 "$@"; do
     [[ ", $depends," == *", $lib "* || ", $depends," == *", $lib,"* ]] || fail "Depends lacks $lib: $depends"
+done
+# The X window speaks Xlib and GLX itself: no GLUT, nor the input and video-mode libraries
+# only GLUT loaded.
+for lib in libglut libxi6 libxxf86vm1; do
+    [[ ", $depends," != *", $lib"* ]] || fail "Depends names $lib: $depends"
 done
 [[ $(field Recommends) == *libgl1-mesa-dri* ]] || fail "Recommends lacks Mesa's driver: $(field Recommends)"
 

@@ -382,13 +382,14 @@ ProgramWindow::ProgramWindow(XServer& server, Process& program)
     });
     if (!found)
         fail("no window appeared; " + programState());
-    // Where a new window goes is the window manager's business, and a bare Xvfb has none: GLUT
-    // leaves it at (-1, -1), partly off screen, where its pixels cannot be read back. Placed
+    // Where a new window goes is the window manager's business, and a bare Xvfb has none: a
+    // window partly off screen (GLUT's at (-1, -1)) cannot have its pixels read back. Placed
     // the way a window manager would, wholly on screen. A window already there is left alone:
     // Wine 10 does not follow a move that no window manager made, and would go on mapping
     // the pointer to where it put the window (Wine 8 follows it).
     XWindowAttributes placed{};
     XGetWindowAttributes(dpy, window_, &placed);
+    appearedAt_ = {placed.x, placed.y};
     if (window_ == topLevel && (placed.x < 0 || placed.y < 0 ||
                                 placed.x + placed.width > DisplayWidth(dpy, DefaultScreen(dpy)) ||
                                 placed.y + placed.height > DisplayHeight(dpy, DefaultScreen(dpy))))

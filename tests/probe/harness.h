@@ -159,6 +159,9 @@ class ProgramWindow {
 
     Window id() const { return window_; }
     std::pair<int, int> size() const;
+    // Where it was, in its parent, when it appeared: before this harness moves a window that a
+    // bare server leaves partly off the screen.
+    std::pair<int, int> appearedAt() const { return appearedAt_; }
     Image grab() const;
 
     // What a window manager or task bar would call the window (WM_NAME and WM_CLASS).
@@ -197,6 +200,7 @@ class ProgramWindow {
     XServer& server_;
     Process& program_;
     Window window_ = 0;
+    std::pair<int, int> appearedAt_{0, 0};
     Damage damage_ = 0;
     long frames_ = 0;
     bool takesCloseRequest_ = false;

@@ -40,23 +40,6 @@ std::vector<std::string> command(WindowManager::Kind kind) {
     return {};
 }
 
-// The window that _NET_SUPPORTING_WM_CHECK names on that window, or 0.
-Window supportingCheck(Display* display, Window window) {
-    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    Window found = 0;
-    if (XGetWindowProperty(display, window, check, 0, 1, False, XA_WINDOW, &type, &format, &count,
-                           &after, &data) == Success &&
-        type == XA_WINDOW && format == 32 && count == 1)
-        found = *reinterpret_cast<const Window*>(data);
-    if (data)
-        XFree(data);
-    return found;
-}
-
 // Only one client at a time may select SubstructureRedirect on the root: the window manager.
 bool rootRedirected(Display* display) {
     XWindowAttributes attributes{};
@@ -104,6 +87,22 @@ bool takesWindows(Display* display, Clock::duration timeout) {
 }
 
 } // namespace
+
+Window supportingCheck(Display* display, Window window) {
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    Window found = 0;
+    if (XGetWindowProperty(display, window, check, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                           &after, &data) == Success &&
+        type == XA_WINDOW && format == 32 && count == 1)
+        found = *reinterpret_cast<const Window*>(data);
+    if (data)
+        XFree(data);
+    return found;
+}
 
 std::string WindowManager::name(Kind kind) {
     std::string words;

@@ -13,6 +13,10 @@
 
 namespace e2e {
 
+// The window that _NET_SUPPORTING_WM_CHECK names on that window, or 0: on the root, the window
+// manager's check window, or a stale one a window manager that has gone left there.
+Window supportingCheck(Display* display, Window window);
+
 class WindowManager {
   public:
     enum class Kind { openbox, xfwm4, mutter, kwin };

@@ -1,11 +1,11 @@
 // The Wayland window's key, button and wheel tables and its choice of scale, checked against
 // the numbers freeglut delivers on X, so that an app sees the same codes on both.
 
-#include <GL/freeglut.h>
 #include <gtest/gtest.h>
 #include <utility>
 #include <vector>
 
+#include "freeglutNumbers.h"
 #include "input.h"
 #include "wayland/waylandKeys.h"
 #include "wayland/waylandOutputs.h"
@@ -38,28 +38,28 @@ TEST(WaylandKeys, KeysGetTheirCharacterOrFreeglutsSpecialCode) {
         {"keypad 7, Num Lock on", 0xffb7, '7', '7'},
         {"e acute", 0xe9, 0xe9, 0xe9},
         {"euro sign, beyond Latin-1", 0x20ac, 0x20ac, 0},
-        {"F1", 0xffbe, 0, special(GLUT_KEY_F1)},
-        {"F12", 0xffc9, 0, special(GLUT_KEY_F12)},
+        {"F1", 0xffbe, 0, special(freeglut::keyF1)},
+        {"F12", 0xffc9, 0, special(freeglut::keyF12)},
         {"F13", 0xffca, 0, 0},
-        {"Left", 0xff51, 0, special(GLUT_KEY_LEFT)},
-        {"keypad Left, Num Lock off", 0xff96, 0, special(GLUT_KEY_LEFT)},
-        {"Up", 0xff52, 0, special(GLUT_KEY_UP)},
-        {"Right", 0xff53, 0, special(GLUT_KEY_RIGHT)},
-        {"Down", 0xff54, 0, special(GLUT_KEY_DOWN)},
-        {"Page Up", 0xff55, 0, special(GLUT_KEY_PAGE_UP)},
-        {"keypad Page Down", 0xff9b, 0, special(GLUT_KEY_PAGE_DOWN)},
-        {"Home", 0xff50, 0, special(GLUT_KEY_HOME)},
-        {"keypad End", 0xff9c, 0, special(GLUT_KEY_END)},
-        {"Insert", 0xff63, 0, special(GLUT_KEY_INSERT)},
-        {"Num Lock", 0xff7f, 0, special(GLUT_KEY_NUM_LOCK)},
-        {"keypad 5, Num Lock off", 0xff9d, 0, special(GLUT_KEY_BEGIN)},
-        {"keypad Delete, Num Lock off", 0xff9f, 0, special(GLUT_KEY_DELETE)},
-        {"left Shift", 0xffe1, 0, special(GLUT_KEY_SHIFT_L)},
-        {"right Shift", 0xffe2, 0, special(GLUT_KEY_SHIFT_R)},
-        {"left Ctrl", 0xffe3, 0, special(GLUT_KEY_CTRL_L)},
-        {"right Ctrl", 0xffe4, 0, special(GLUT_KEY_CTRL_R)},
-        {"left Alt", 0xffe9, 0, special(GLUT_KEY_ALT_L)},
-        {"right Alt", 0xffea, 0, special(GLUT_KEY_ALT_R)},
+        {"Left", 0xff51, 0, special(freeglut::keyLeft)},
+        {"keypad Left, Num Lock off", 0xff96, 0, special(freeglut::keyLeft)},
+        {"Up", 0xff52, 0, special(freeglut::keyUp)},
+        {"Right", 0xff53, 0, special(freeglut::keyRight)},
+        {"Down", 0xff54, 0, special(freeglut::keyDown)},
+        {"Page Up", 0xff55, 0, special(freeglut::keyPageUp)},
+        {"keypad Page Down", 0xff9b, 0, special(freeglut::keyPageDown)},
+        {"Home", 0xff50, 0, special(freeglut::keyHome)},
+        {"keypad End", 0xff9c, 0, special(freeglut::keyEnd)},
+        {"Insert", 0xff63, 0, special(freeglut::keyInsert)},
+        {"Num Lock", 0xff7f, 0, special(freeglut::keyNumLock)},
+        {"keypad 5, Num Lock off", 0xff9d, 0, special(freeglut::keyBegin)},
+        {"keypad Delete, Num Lock off", 0xff9f, 0, special(freeglut::keyDelete)},
+        {"left Shift", 0xffe1, 0, special(freeglut::keyShiftL)},
+        {"right Shift", 0xffe2, 0, special(freeglut::keyShiftR)},
+        {"left Ctrl", 0xffe3, 0, special(freeglut::keyCtrlL)},
+        {"right Ctrl", 0xffe4, 0, special(freeglut::keyCtrlR)},
+        {"left Alt", 0xffe9, 0, special(freeglut::keyAltL)},
+        {"right Alt", 0xffea, 0, special(freeglut::keyAltR)},
         {"AltGr", 0xfe03, 0, 0},
         {"Super", 0xffeb, 0, 0},
     };
@@ -74,9 +74,9 @@ TEST(WaylandKeys, ButtonsAreNumberedAsFreeglutNumbersThemOnX) {
         int button;
         bool drags;
     } cases[] = {
-        {"left", 0x110, GLUT_LEFT_BUTTON, true},
-        {"middle", 0x112, GLUT_MIDDLE_BUTTON, true},
-        {"right", 0x111, GLUT_RIGHT_BUTTON, true},
+        {"left", 0x110, freeglut::leftButton, true},
+        {"middle", 0x112, freeglut::middleButton, true},
+        {"right", 0x111, freeglut::rightButton, true},
         // X's buttons 8 and 9, after the wheel's four.
         {"side (back)", 0x113, 7, false},
         {"extra (forward)", 0x114, 8, false},

@@ -1,9 +1,9 @@
 // The browser window's key, button and wheel tables, checked against the numbers freeglut
 // delivers on Linux, so that an app sees the same codes in a page.
 
-#include <GL/freeglut.h>
 #include <gtest/gtest.h>
 
+#include "freeglutNumbers.h"
 #include "input.h"
 #include "web/webKeys.h"
 
@@ -19,23 +19,23 @@ TEST(WebKeys, KeysGetTheCodesLinuxGives) {
         bool ctrl;
         int expected;
     } cases[] = {
-        {"F1", "F1", false, special(GLUT_KEY_F1)},
-        {"F10", "F10", false, special(GLUT_KEY_F10)},
-        {"F12", "F12", false, special(GLUT_KEY_F12)},
-        {"ArrowLeft", "ArrowLeft", false, special(GLUT_KEY_LEFT)},
-        {"ArrowDown", "ArrowDown", false, special(GLUT_KEY_DOWN)},
-        {"PageUp", "PageUp", false, special(GLUT_KEY_PAGE_UP)},
-        {"End", "Numpad1", false, special(GLUT_KEY_END)}, // keypad, Num Lock off
-        {"Insert", "Insert", false, special(GLUT_KEY_INSERT)},
-        {"NumLock", "NumLock", false, special(GLUT_KEY_NUM_LOCK)},
-        {"Clear", "Numpad5", false, special(GLUT_KEY_BEGIN)},
+        {"F1", "F1", false, special(freeglut::keyF1)},
+        {"F10", "F10", false, special(freeglut::keyF10)},
+        {"F12", "F12", false, special(freeglut::keyF12)},
+        {"ArrowLeft", "ArrowLeft", false, special(freeglut::keyLeft)},
+        {"ArrowDown", "ArrowDown", false, special(freeglut::keyDown)},
+        {"PageUp", "PageUp", false, special(freeglut::keyPageUp)},
+        {"End", "Numpad1", false, special(freeglut::keyEnd)}, // keypad, Num Lock off
+        {"Insert", "Insert", false, special(freeglut::keyInsert)},
+        {"NumLock", "NumLock", false, special(freeglut::keyNumLock)},
+        {"Clear", "Numpad5", false, special(freeglut::keyBegin)},
         // X gives the Delete key a character, DEL, and the keypad's none.
         {"Delete", "Delete", false, 127},
-        {"Delete", "NumpadDecimal", false, special(GLUT_KEY_DELETE)},
-        {"Shift", "ShiftLeft", false, special(GLUT_KEY_SHIFT_L)},
-        {"Shift", "ShiftRight", false, special(GLUT_KEY_SHIFT_R)},
-        {"Control", "ControlRight", true, special(GLUT_KEY_CTRL_R)},
-        {"Alt", "AltLeft", false, special(GLUT_KEY_ALT_L)},
+        {"Delete", "NumpadDecimal", false, special(freeglut::keyDelete)},
+        {"Shift", "ShiftLeft", false, special(freeglut::keyShiftL)},
+        {"Shift", "ShiftRight", false, special(freeglut::keyShiftR)},
+        {"Control", "ControlRight", true, special(freeglut::keyCtrlR)},
+        {"Alt", "AltLeft", false, special(freeglut::keyAltL)},
         {"Escape", "Escape", false, OF_KEY_ESC},
         {"Enter", "NumpadEnter", false, 13},
         {"Backspace", "Backspace", false, 8},
@@ -64,9 +64,9 @@ TEST(WebKeys, KeysGetTheCodesLinuxGives) {
 }
 
 TEST(WebKeys, ButtonsAreNumberedAsFreeglutNumbersThemOnLinux) {
-    EXPECT_EQ(webButtonFor(0), GLUT_LEFT_BUTTON);
-    EXPECT_EQ(webButtonFor(1), GLUT_MIDDLE_BUTTON);
-    EXPECT_EQ(webButtonFor(2), GLUT_RIGHT_BUTTON);
+    EXPECT_EQ(webButtonFor(0), freeglut::leftButton);
+    EXPECT_EQ(webButtonFor(1), freeglut::middleButton);
+    EXPECT_EQ(webButtonFor(2), freeglut::rightButton);
     EXPECT_EQ(webButtonFor(3), 7); // back: X's 8
     EXPECT_EQ(webButtonFor(4), 8); // forward: X's 9
     EXPECT_EQ(webButtonFor(5), -1);

@@ -1,10 +1,10 @@
 // The Windows window's key and button tables, checked against the numbers freeglut delivers
 // on Linux, so that an app sees the same codes on both.
 
-#include <GL/freeglut.h>
 #include <gtest/gtest.h>
 #include <vector>
 
+#include "freeglutNumbers.h"
 #include "input.h"
 #include "win32/win32Keys.h"
 
@@ -25,36 +25,36 @@ TEST(Win32Keys, KeysWithoutACharacterGetFreeglutsSpecialCodes) {
         bool extended;
         int key;
     } cases[] = {
-        {"F1", 0x70, 0x3B, false, special(GLUT_KEY_F1)},
-        {"F5", 0x74, 0x3F, false, special(GLUT_KEY_F5)},
-        {"F12", 0x7B, 0x58, false, special(GLUT_KEY_F12)},
-        {"Left", 0x25, 0x4B, true, special(GLUT_KEY_LEFT)},
-        {"Up", 0x26, 0x48, true, special(GLUT_KEY_UP)},
-        {"Right", 0x27, 0x4D, true, special(GLUT_KEY_RIGHT)},
-        {"Down", 0x28, 0x50, true, special(GLUT_KEY_DOWN)},
-        {"Page Up", 0x21, 0x49, true, special(GLUT_KEY_PAGE_UP)},
-        {"Page Down", 0x22, 0x51, true, special(GLUT_KEY_PAGE_DOWN)},
-        {"Home", 0x24, 0x47, true, special(GLUT_KEY_HOME)},
-        {"keypad Home, Num Lock off", 0x24, 0x47, false, special(GLUT_KEY_HOME)},
-        {"End", 0x23, 0x4F, true, special(GLUT_KEY_END)},
-        {"Insert", 0x2D, 0x52, true, special(GLUT_KEY_INSERT)},
-        {"Num Lock", 0x90, 0x45, true, special(GLUT_KEY_NUM_LOCK)},
-        {"keypad 5, Num Lock off", 0x0C, 0x4C, false, special(GLUT_KEY_BEGIN)},
+        {"F1", 0x70, 0x3B, false, special(freeglut::keyF1)},
+        {"F5", 0x74, 0x3F, false, special(freeglut::keyF5)},
+        {"F12", 0x7B, 0x58, false, special(freeglut::keyF12)},
+        {"Left", 0x25, 0x4B, true, special(freeglut::keyLeft)},
+        {"Up", 0x26, 0x48, true, special(freeglut::keyUp)},
+        {"Right", 0x27, 0x4D, true, special(freeglut::keyRight)},
+        {"Down", 0x28, 0x50, true, special(freeglut::keyDown)},
+        {"Page Up", 0x21, 0x49, true, special(freeglut::keyPageUp)},
+        {"Page Down", 0x22, 0x51, true, special(freeglut::keyPageDown)},
+        {"Home", 0x24, 0x47, true, special(freeglut::keyHome)},
+        {"keypad Home, Num Lock off", 0x24, 0x47, false, special(freeglut::keyHome)},
+        {"End", 0x23, 0x4F, true, special(freeglut::keyEnd)},
+        {"Insert", 0x2D, 0x52, true, special(freeglut::keyInsert)},
+        {"Num Lock", 0x90, 0x45, true, special(freeglut::keyNumLock)},
+        {"keypad 5, Num Lock off", 0x0C, 0x4C, false, special(freeglut::keyBegin)},
         // X gives the Delete key a character, DEL, and the keypad's none.
         {"Delete", 0x2E, 0x53, true, 127},
-        {"keypad Delete, Num Lock off", 0x2E, 0x53, false, special(GLUT_KEY_DELETE)},
-        {"left Shift", vkShift, scanLShift, false, special(GLUT_KEY_SHIFT_L)},
-        {"right Shift", vkShift, scanRShift, false, special(GLUT_KEY_SHIFT_R)},
-        {"left Ctrl", vkControl, 0x1D, false, special(GLUT_KEY_CTRL_L)},
-        {"right Ctrl", vkControl, 0x1D, true, special(GLUT_KEY_CTRL_R)},
-        {"left Alt", vkMenu, 0x38, false, special(GLUT_KEY_ALT_L)},
-        {"right Alt", vkMenu, 0x38, true, special(GLUT_KEY_ALT_R)},
-        {"VK_LSHIFT", 0xA0, 0, false, special(GLUT_KEY_SHIFT_L)},
-        {"VK_RSHIFT", 0xA1, 0, false, special(GLUT_KEY_SHIFT_R)},
-        {"VK_LCONTROL", 0xA2, 0, false, special(GLUT_KEY_CTRL_L)},
-        {"VK_RCONTROL", 0xA3, 0, true, special(GLUT_KEY_CTRL_R)},
-        {"VK_LMENU", 0xA4, 0, false, special(GLUT_KEY_ALT_L)},
-        {"VK_RMENU", 0xA5, 0, true, special(GLUT_KEY_ALT_R)},
+        {"keypad Delete, Num Lock off", 0x2E, 0x53, false, special(freeglut::keyDelete)},
+        {"left Shift", vkShift, scanLShift, false, special(freeglut::keyShiftL)},
+        {"right Shift", vkShift, scanRShift, false, special(freeglut::keyShiftR)},
+        {"left Ctrl", vkControl, 0x1D, false, special(freeglut::keyCtrlL)},
+        {"right Ctrl", vkControl, 0x1D, true, special(freeglut::keyCtrlR)},
+        {"left Alt", vkMenu, 0x38, false, special(freeglut::keyAltL)},
+        {"right Alt", vkMenu, 0x38, true, special(freeglut::keyAltR)},
+        {"VK_LSHIFT", 0xA0, 0, false, special(freeglut::keyShiftL)},
+        {"VK_RSHIFT", 0xA1, 0, false, special(freeglut::keyShiftR)},
+        {"VK_LCONTROL", 0xA2, 0, false, special(freeglut::keyCtrlL)},
+        {"VK_RCONTROL", 0xA3, 0, true, special(freeglut::keyCtrlR)},
+        {"VK_LMENU", 0xA4, 0, false, special(freeglut::keyAltL)},
+        {"VK_RMENU", 0xA5, 0, true, special(freeglut::keyAltR)},
         // Their characters come through WM_CHAR, or they have no code on Linux either.
         {"A", 0x41, 0x1E, false, 0},
         {"Escape", 0x1B, 0x01, false, 0},
@@ -83,12 +83,12 @@ TEST(Win32Keys, ButtonsAreNumberedAsFreeglutNumbersThemOnLinux) {
         int button;
         bool down;
     } cases[] = {
-        {"left down", 0x0201, 0, GLUT_LEFT_BUTTON, true},
-        {"left up", 0x0202, 0, GLUT_LEFT_BUTTON, false},
-        {"middle down", 0x0207, 0, GLUT_MIDDLE_BUTTON, true},
-        {"middle up", 0x0208, 0, GLUT_MIDDLE_BUTTON, false},
-        {"right down", 0x0204, 0, GLUT_RIGHT_BUTTON, true},
-        {"right up", 0x0205, 0, GLUT_RIGHT_BUTTON, false},
+        {"left down", 0x0201, 0, freeglut::leftButton, true},
+        {"left up", 0x0202, 0, freeglut::leftButton, false},
+        {"middle down", 0x0207, 0, freeglut::middleButton, true},
+        {"middle up", 0x0208, 0, freeglut::middleButton, false},
+        {"right down", 0x0204, 0, freeglut::rightButton, true},
+        {"right up", 0x0205, 0, freeglut::rightButton, false},
         // X's buttons 8 and 9, back and forward.
         {"back down", 0x020B, 1, 7, true},
         {"back up", 0x020C, 1, 7, false},

@@ -1,16 +1,14 @@
 #pragma once
 
-#include <memory>
-
 #include "baseWindow.h"
 #include "glRenderer.h"
+#include "x11/x11Glx.h"
 #include "x11/xResources.h"
+#include "x11/xSyncRequest.h"
 #include "x11/xVisibility.h"
 
-struct _XDisplay;
-
-// The X window on Linux: freeglut for the window and its events, GLX for the display's
-// connection and swap control, OpenGL for drawing.
+// The X window on Linux: Xlib for the window and its events, on one connection, GLX for its
+// context and swap control, OpenGL for drawing.
 class ofAppX11Window : public ofAppBaseWindow {
   public:
     void setupOpenGL(int width, int height, int screenMode) override;
@@ -23,21 +21,29 @@ class ofAppX11Window : public ofAppBaseWindow {
     ofRenderer& renderer() override { return gl; }
 
   private:
-    void followScale();
+    void take(XEvent& event);
+    void takeKey(XKeyEvent& event);
+    void takeClientMessage(const XClientMessageEvent& message);
+    void takeConfigure(const XConfigureEvent& configure);
+    void followDesktop();
     void rescale(int width, int height);
-
-    struct Closer {
-        void operator()(_XDisplay* connection) const;
-    };
+    int pixelsOf(int units) const;
+    int unitsOf(int position) const;
+    int unitsCovering(int pixels) const;
 
     ofGLRenderer gl;
-    _XDisplay* display = nullptr;
-    unsigned long window = 0; // the X window's id
-    // A connection of the window's own that hears of the desktop's scale changing.
-    std::unique_ptr<_XDisplay, Closer> watcher;
-    unsigned long resourceManager = 0; // the atom of the root's resources
-    XDesktopScale desktopScale;        // as the desktop gives it, before the rule is kept
-    XVisibility visibility;            // heard on the watcher too
+    X11Glx glx;
+    Display* display = nullptr;
+    Window root = 0;
+    Window window = 0;
+    XDesktopScale desktopScale; // as the desktop gives it, before the rule is kept
+    double scale = 1;           // device pixels per unit of the desktop's
+    XVisibility visibility;
+    XSyncRequest syncRequest;
+    int pixelWidth = 0, pixelHeight = 0; // as the server last said
     bool fullScreen = false;
     bool shown = false;
+    bool desktopChanged = false; // a property of the root the scale depends on
+    Atom resourceManager = None, workArea = None, currentDesktop = None;
+    Atom protocols = None, deleteWindow = None, ping = None, syncRequestAtom = None;
 };

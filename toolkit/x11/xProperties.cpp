@@ -2,11 +2,14 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <cctype>
 #include <climits>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "linux/programIcon.h"
+#include "process.h"
 
 namespace {
 
@@ -22,26 +25,26 @@ void setCardinals(Display* connection, Window window, const char* name,
                     static_cast<int>(values.size()));
 }
 
-// freeglut's WM_DELETE_WINDOW kept, the ping added.
-void addPing(Display* connection, Window window) {
-    Atom* protocols = nullptr;
-    int count = 0;
-    std::vector<Atom> wanted;
-    if (XGetWMProtocols(connection, window, &protocols, &count)) {
-        wanted.assign(protocols, protocols + count);
-        XFree(protocols);
-    }
-    const Atom ping = atom(connection, "_NET_WM_PING");
-    for (const Atom protocol : wanted)
-        if (protocol == ping)
-            return;
-    wanted.push_back(ping);
-    XSetWMProtocols(connection, window, wanted.data(), static_cast<int>(wanted.size()));
+void setAtoms(Display* connection, Window window, const char* name,
+              const std::vector<Atom>& values) {
+    XChangeProperty(connection, window, atom(connection, name), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(values.data()),
+                    static_cast<int>(values.size()));
+}
+
+// The program's name, and the same capitalised as its class, as ICCCM suggests.
+void setClassHint(Display* connection, Window window) {
+    std::string name = ofProgramName();
+    std::string className = name;
+    if (!className.empty())
+        className[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(className[0])));
+    XClassHint hint{name.data(), className.data()};
+    XSetClassHint(connection, window, &hint);
 }
 
 } // namespace
 
-void ofSetXProperties(Display* connection, Window window) {
+void ofSetXProperties(Display* connection, Window window, bool syncRequest, bool fullScreen) {
     setCardinals(connection, window, "_NET_WM_PID", {static_cast<unsigned long>(getpid())});
 
     char host[HOST_NAME_MAX + 1] = {};
@@ -54,14 +57,30 @@ void ofSetXProperties(Display* connection, Window window) {
         }
     }
 
-    addPing(connection, window);
-
+    XStoreName(connection, window, "");
     XChangeProperty(connection, window, atom(connection, "_NET_WM_NAME"),
                     atom(connection, "UTF8_STRING"), 8, PropModeReplace, nullptr, 0);
+    setClassHint(connection, window);
 
-    const Atom normal = atom(connection, "_NET_WM_WINDOW_TYPE_NORMAL");
-    XChangeProperty(connection, window, atom(connection, "_NET_WM_WINDOW_TYPE"), XA_ATOM, 32,
-                    PropModeReplace, reinterpret_cast<const unsigned char*>(&normal), 1);
+    XWMHints hints{};
+    hints.flags = InputHint | StateHint;
+    hints.input = True;
+    hints.initial_state = NormalState;
+    XSetWMHints(connection, window, &hints);
+
+    std::vector<Atom> protocols = {atom(connection, "WM_DELETE_WINDOW"),
+                                   atom(connection, "_NET_WM_PING")};
+    if (syncRequest)
+        protocols.push_back(atom(connection, "_NET_WM_SYNC_REQUEST"));
+    XSetWMProtocols(connection, window, protocols.data(), static_cast<int>(protocols.size()));
+
+    setAtoms(connection, window, "_NET_WM_WINDOW_TYPE",
+             {atom(connection, "_NET_WM_WINDOW_TYPE_NORMAL")});
+    // Read by the window manager as it maps the window; without one, the window is made the
+    // screen's size at its origin.
+    if (fullScreen)
+        setAtoms(connection, window, "_NET_WM_STATE",
+                 {atom(connection, "_NET_WM_STATE_FULLSCREEN")});
 
     setCardinals(connection, window, "_NET_WM_ICON",
                  std::vector<unsigned long>(ofProgramIcon, ofProgramIcon + ofProgramIconSize));

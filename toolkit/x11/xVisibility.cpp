@@ -28,8 +28,6 @@ void XVisibility::watch(Display* c, Window w) {
     wmState = XInternAtom(connection, "WM_STATE", False);
     netWmState = XInternAtom(connection, "_NET_WM_STATE", False);
     netWmStateHidden = XInternAtom(connection, "_NET_WM_STATE_HIDDEN", False);
-    XSelectInput(connection, window,
-                 StructureNotifyMask | VisibilityChangeMask | PropertyChangeMask);
 }
 
 void XVisibility::take(const XEvent& event) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <X11/X.h>
+
 struct _XDisplay;
 union _XEvent;
 
@@ -7,16 +9,17 @@ union _XEvent;
 // not while it is unmapped, iconified (ICCCM's WM_STATE, EWMH's _NET_WM_STATE_HIDDEN: a window
 // manager may keep an iconified window mapped inside a frame it has unmapped) or wholly covered.
 // A compositing manager's server says a window is never covered, which is right: the compositor
-// may be showing it. Heard on a connection that is not freeglut's, which reads every event on
-// its own.
+// may be showing it. The window is to select eventMask.
 class XVisibility {
   public:
-    // Starts hearing of the window on that connection.
+    static constexpr long eventMask =
+        StructureNotifyMask | VisibilityChangeMask | PropertyChangeMask;
+
     void watch(_XDisplay* connection, unsigned long window);
     // One event read on the connection; those of other windows are left alone.
     void take(const _XEvent& event);
     bool visible() const { return mapped && !iconic && !hidden && !covered; }
-    // Another client destroyed it: heard here whatever freeglut did with its own DestroyNotify.
+    // Another client destroyed it.
     bool destroyed() const { return gone; }
 
   private:
