@@ -2,7 +2,8 @@
 # Installs the Debian/Ubuntu packages that are missing for the given purposes:
 #   build  - compile the program, for X and Wayland (wayland-scanner is in libwayland-bin;
 #            zlib reads the icon's PNGs into the X window's icon; libXext's XSync counter lets
-#            an X window manager resize the window in step with its frames;
+#            an X window manager resize the window in step with its frames; libopengl-dev is
+#            GLVND's libOpenGL, which the program links;
 #            libegl-mesa0 is Mesa's EGL, libdecor's cairo plugin draws the title bar where the
 #            compositor leaves that to the program)
 #   test   - also build and run the tests and benchmarks (GoogleTest, Google Benchmark, a
@@ -32,7 +33,7 @@
 # Wine and the page too.
 set -euo pipefail
 
-build=(g++ make cmake pkg-config libgl-dev libglx-dev libx11-dev libxext-dev libgl1-mesa-dri
+build=(g++ make cmake pkg-config libgl-dev libopengl-dev libglx-dev libx11-dev libxext-dev libgl1-mesa-dri
     libwayland-dev libwayland-bin wayland-protocols libegl-dev libegl-mesa0 libxkbcommon-dev
     libdecor-0-dev libdecor-0-plugin-1-cairo zlib1g-dev)
 test=(libgtest-dev libbenchmark-dev libxtst-dev libxdamage-dev xvfb xauth)
@@ -78,7 +79,7 @@ wayland=(sway)
 # programs (wayland-scanner, and test's Xvfb, compositors and checkers) serve as they are.
 arm64=(crossbuild-essential-arm64 pkgconf:arm64 qemu-user-static cmake make libwayland-bin
     wayland-protocols)
-for lib in libgl-dev libglx-dev libx11-dev libxext-dev libgl1-mesa-dri libwayland-dev \
+for lib in libgl-dev libopengl-dev libglx-dev libx11-dev libxext-dev libgl1-mesa-dri libwayland-dev \
     libegl-dev libegl-mesa0 libxkbcommon-dev libdecor-0-dev libdecor-0-plugin-1-cairo \
     zlib1g-dev libgtest-dev libxtst-dev libxdamage-dev libxres-dev; do
     arm64+=("$lib:arm64")
