@@ -63,25 +63,24 @@ void X11Glx::chooseConfig(Display* c, int s) {
 void X11Glx::makeContext(Window w) {
     window = w;
     const char* extensions = glXQueryExtensionsString(connection, screen);
-    {
-        // A context the driver cannot make is refused with an error: then the older call.
-        XErrorTrap trap(connection);
-        if (ofHasExtension(extensions, "GLX_ARB_create_context"))
-            if (auto create =
-                    glxProc<PFNGLXCREATECONTEXTATTRIBSARBPROC>("glXCreateContextAttribsARB")) {
-                // The renderer is fixed-function.
-                const bool profiles = ofHasExtension(extensions, "GLX_ARB_create_context_profile");
-                const int attributes[] = {profiles ? GLX_CONTEXT_PROFILE_MASK_ARB : 0,
-                                          GLX_CONTEXT_COMPATIBILITY_PROFILE_BIT_ARB, None};
-                context = create(connection, config, nullptr, True, attributes);
-                if (trap.failed())
-                    context = nullptr;
-            }
-        if (!context) {
-            context = glXCreateNewContext(connection, config, GLX_RGBA_TYPE, nullptr, True);
+    // A context the driver cannot make is refused with an error: then the older call.
+    if (ofHasExtension(extensions, "GLX_ARB_create_context"))
+        if (auto create =
+                glxProc<PFNGLXCREATECONTEXTATTRIBSARBPROC>("glXCreateContextAttribsARB")) {
+            // The renderer is fixed-function.
+            const bool profiles = ofHasExtension(extensions, "GLX_ARB_create_context_profile");
+            const int attributes[] = {profiles ? GLX_CONTEXT_PROFILE_MASK_ARB : 0,
+                                      GLX_CONTEXT_COMPATIBILITY_PROFILE_BIT_ARB, None};
+            XErrorTrap trap(connection);
+            context = create(connection, config, nullptr, True, attributes);
             if (trap.failed())
                 context = nullptr;
         }
+    if (!context) {
+        XErrorTrap trap(connection);
+        context = glXCreateNewContext(connection, config, GLX_RGBA_TYPE, nullptr, True);
+        if (trap.failed())
+            context = nullptr;
     }
     if (!context)
         ofFail("no OpenGL context could be made on the X display");

@@ -81,6 +81,34 @@ std::pair<int, int> workAreaOf(Display* connection, Atom workArea, Atom currentD
     return {DisplayWidth(connection, 0), DisplayHeight(connection, 0)};
 }
 
+// Every atom the X window names, here and in x11/'s other files, in one round trip: Xlib keeps
+// what it has interned, and answers each XInternAtom of these from then on without asking the
+// server again.
+void internAtoms(Display* connection) {
+    const char* const names[] = {"RESOURCE_MANAGER",
+                                 "_NET_WORKAREA",
+                                 "_NET_CURRENT_DESKTOP",
+                                 "WM_PROTOCOLS",
+                                 "WM_DELETE_WINDOW",
+                                 "_NET_WM_PING",
+                                 "_NET_WM_SYNC_REQUEST",
+                                 "_NET_WM_SYNC_REQUEST_COUNTER",
+                                 "WM_STATE",
+                                 "_NET_WM_STATE",
+                                 "_NET_WM_STATE_HIDDEN",
+                                 "_NET_WM_STATE_FULLSCREEN",
+                                 "_NET_WM_PID",
+                                 "_NET_WM_NAME",
+                                 "UTF8_STRING",
+                                 "_NET_WM_WINDOW_TYPE",
+                                 "_NET_WM_WINDOW_TYPE_NORMAL",
+                                 "_NET_WM_ICON"};
+    constexpr int count = sizeof names / sizeof names[0];
+    Atom atoms[count];
+    // Xlib reads the names only.
+    XInternAtoms(connection, const_cast<char**>(names), count, False, atoms);
+}
+
 } // namespace
 
 int ofAppX11Window::pixelsOf(int units) const {
@@ -105,6 +133,7 @@ void ofAppX11Window::setupOpenGL(int w, int h, int screenMode) {
         ofFail("cannot open the X display named by DISPLAY (%s)", name);
     const int screen = DefaultScreen(display);
     root = RootWindow(display, screen);
+    internAtoms(display);
     resourceManager = XInternAtom(display, "RESOURCE_MANAGER", False);
     workArea = XInternAtom(display, "_NET_WORKAREA", False);
     currentDesktop = XInternAtom(display, "_NET_CURRENT_DESKTOP", False);
@@ -116,7 +145,7 @@ void ofAppX11Window::setupOpenGL(int w, int h, int screenMode) {
     XSelectInput(display, root, PropertyChangeMask);
 
     fullScreen = screenMode != OF_WINDOW;
-    desktopScale = ofScaleOfXResources(resourcesOf(display, resourceManager));
+    readDesktop();
     rescale(w, h);
     // Full screen, and game mode at the screen's current mode, cover the screen from its
     // origin, where no window manager runs as where one does.
@@ -165,12 +194,18 @@ void ofAppX11Window::showWindow() {
     XFlush(display);
 }
 
-// The desktop's scale, bounded by the rule every platform keeps; a full-screen window keeps the
-// screen's pixels, which bound it already.
+// What the scale depends on, read as the window opens and again as the root says it changed; a
+// full-screen window keeps the screen's pixels, which bound it already, and needs no work area.
+void ofAppX11Window::readDesktop() {
+    desktopScale = ofScaleOfXResources(resourcesOf(display, resourceManager));
+    if (!fullScreen)
+        workSize = workAreaOf(display, workArea, currentDesktop);
+}
+
+// The desktop's scale, bounded by the rule every platform keeps.
 void ofAppX11Window::rescale(int w, int h) {
-    const auto [workWidth, workHeight] =
-        fullScreen ? std::pair(0, 0) : workAreaOf(display, workArea, currentDesktop);
-    scale = ofWindowScale(desktopScale.scale, desktopScale.source, w, h, workWidth, workHeight);
+    scale = ofWindowScale(desktopScale.scale, desktopScale.source, w, h, workSize.first,
+                          workSize.second);
     gl.setPixelScale(static_cast<float>(scale));
 }
 
@@ -298,7 +333,7 @@ void ofAppX11Window::takeConfigure(const XConfigureEvent& configure) {
 // units.
 void ofAppX11Window::followDesktop() {
     desktopChanged = false;
-    desktopScale = ofScaleOfXResources(resourcesOf(display, resourceManager));
+    readDesktop();
     const double previous = scale;
     rescale(ofGetWidth(), ofGetHeight());
     if (scale == previous)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 #include "baseWindow.h"
 #include "glRenderer.h"
 #include "x11/x11Glx.h"
@@ -26,6 +28,7 @@ class ofAppX11Window : public ofAppBaseWindow {
     void takeClientMessage(const XClientMessageEvent& message);
     void takeConfigure(const XConfigureEvent& configure);
     void followDesktop();
+    void readDesktop();
     void rescale(int width, int height);
     int pixelsOf(int units) const;
     int unitsOf(int position) const;
@@ -36,8 +39,9 @@ class ofAppX11Window : public ofAppBaseWindow {
     Display* display = nullptr;
     Window root = 0;
     Window window = 0;
-    XDesktopScale desktopScale; // as the desktop gives it, before the rule is kept
-    double scale = 1;           // device pixels per unit of the desktop's
+    XDesktopScale desktopScale;         // as the desktop gives it, before the rule is kept
+    std::pair<int, int> workSize{0, 0}; // of the current desktop; none for a full-screen window
+    double scale = 1;                   // device pixels per unit of the desktop's
     XVisibility visibility;
     XSyncRequest syncRequest;
     int pixelWidth = 0, pixelHeight = 0; // as the server last said

@@ -41,13 +41,21 @@ XErrorTrap::XErrorTrap(Display* c) : connection(c) {
     trapped = false;
 }
 
+// Answered already where failed() ended it.
 XErrorTrap::~XErrorTrap() {
-    XSync(connection, False);
+    if (open)
+        XSync(connection, False);
     trapping = false;
     trapped = false;
 }
 
 bool XErrorTrap::failed() {
-    XSync(connection, False);
-    return trapped;
+    if (open) {
+        XSync(connection, False);
+        refused = trapped;
+        trapping = false;
+        trapped = false;
+        open = false;
+    }
+    return refused;
 }

@@ -22,9 +22,11 @@ class XErrorTrap {
     XErrorTrap& operator=(const XErrorTrap&) = delete;
 
     // Whether any request made since the trap was set has been refused; waits for the server's
-    // answer to all of them.
+    // answer to all of them, and ends the trap: a request made after it is no longer trapped.
     bool failed();
 
   private:
     Display* connection;
+    bool open = true;
+    bool refused = false;
 };
