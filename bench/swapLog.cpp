@@ -9,6 +9,7 @@
 
 #include <GL/glx.h>
 #include <X11/Xlib.h>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <dlfcn.h>
 #include <linux/perf_event.h>
 #include <poll.h>
+#include <string>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -86,6 +88,32 @@ std::int64_t instructions(int counter) {
     if (counter < 0 || ::read(counter, &count, sizeof count) != sizeof count)
         return -1;
     return count;
+}
+
+// The log is the program's alone. A process it starts, the sanitizers' symbolizer at exit say,
+// would load the logger from LD_PRELOAD too: it would fail to load there (a sanitized build's
+// logger needs the program's runtime) and take the program down with it, or write its own empty
+// log over the program's. So the logger leaves itself out of the environment it hands on.
+__attribute__((constructor)) void preloadNoFurther() {
+    const char* const preload = std::getenv("LD_PRELOAD");
+    Dl_info self{};
+    if (!preload || !dladdr(reinterpret_cast<void*>(&preloadNoFurther), &self) || !self.dli_fname)
+        return;
+    const auto fileName = [](const std::string& path) { return path.substr(path.rfind('/') + 1); };
+    const std::string own = fileName(self.dli_fname);
+    std::string kept;
+    const std::string list = preload;
+    for (std::size_t start = 0; start <= list.size();) {
+        const std::size_t end = std::min(list.find_first_of(": ", start), list.size());
+        const std::string entry = list.substr(start, end - start);
+        if (!entry.empty() && fileName(entry) != own)
+            kept += (kept.empty() ? "" : ":") + entry;
+        start = end + 1;
+    }
+    if (kept.empty())
+        unsetenv("LD_PRELOAD");
+    else
+        setenv("LD_PRELOAD", kept.c_str(), 1);
 }
 
 template <typename F> F next(const char* name) {

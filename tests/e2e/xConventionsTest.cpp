@@ -226,8 +226,11 @@ class XSyncRequest : public ::testing::Test {
     // Ended by Escape, so that the logger writes its log at exit: the frames swapped.
     std::vector<Swapped> swapsAtExit() {
         window->pressKey(XK_Escape);
-        if (!program->waitExit())
+        const std::optional<int> status = program->waitExit();
+        if (!status)
             ADD_FAILURE() << "Escape did not end it";
+        ended =
+            (status ? describeStatus(*status) : "still running") + ", stderr: " + program->err();
         return swapsIn(log);
     }
 
@@ -241,6 +244,7 @@ class XSyncRequest : public ::testing::Test {
     XID counter = None;
     std::int64_t serial = 0;
     std::optional<std::int64_t> value;
+    std::string ended; // how the program ended, for a log that is missing
 };
 
 TEST_F(XSyncRequest, TheCounterReachesTheSerialOnlyOnceAFrameOfTheNewSizeIsSwapped) {
@@ -248,7 +252,7 @@ TEST_F(XSyncRequest, TheCounterReachesTheSerialOnlyOnceAFrameOfTheNewSizeIsSwapp
     ASSERT_NE(reached, 0) << counterState();
     EXPECT_EQ(window->size(), newSize);
     const std::vector<Swapped> swaps = swapsAtExit();
-    ASSERT_FALSE(swaps.empty()) << "no swap logged in " << log;
+    ASSERT_FALSE(swaps.empty()) << "no swap logged in " << log << "; the program " << ended;
     const auto first = std::find_if(swaps.begin(), swaps.end(), [&](const Swapped& s) {
         return std::pair(s.width, s.height) == newSize;
     });
