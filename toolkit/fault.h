@@ -16,8 +16,7 @@ void ofSay(const char* format, ...) OF_PRINTF_LIKE;
 void ofFault(const char* format, ...) OF_PRINTF_LIKE;
 
 // Records and says it as ofFault does, then ends the program with status 1 at once. Only for
-// code that no window system's callback is on the stack of: setup, or a library that exits
-// itself if its error function returns.
+// code that no window system's callback is on the stack of: setup.
 [[noreturn]] void ofFail(const char* format, ...) OF_PRINTF_LIKE;
 
 // Whether a fault has been met and said.
