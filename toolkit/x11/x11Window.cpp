@@ -17,8 +17,10 @@
 #include "rasteriserThreads.h"
 #include "window.h"
 #include "windowScale.h"
+#include "x11/startupMessage.h"
 #include "x11/xErrors.h"
 #include "x11/xProperties.h"
+#include "x11/xStartupNotice.h"
 
 namespace {
 
@@ -102,7 +104,10 @@ void internAtoms(Display* connection) {
                                  "UTF8_STRING",
                                  "_NET_WM_WINDOW_TYPE",
                                  "_NET_WM_WINDOW_TYPE_NORMAL",
-                                 "_NET_WM_ICON"};
+                                 "_NET_WM_ICON",
+                                 "_NET_STARTUP_ID",
+                                 "_NET_STARTUP_INFO_BEGIN",
+                                 "_NET_STARTUP_INFO"};
     constexpr int count = sizeof names / sizeof names[0];
     Atom atoms[count];
     // Xlib reads the names only.
@@ -164,7 +169,11 @@ void ofAppX11Window::setupOpenGL(int w, int h, int screenMode) {
                            static_cast<unsigned>(pixelHeight), 0, visual->depth, InputOutput,
                            visual->visual, CWColormap | CWBorderPixel | CWEventMask, &attributes);
     visibility.watch(display, window);
-    ofSetXProperties(display, window, syncRequest.attach(display, window), fullScreen);
+    // An ID the protocol cannot carry is left: the program runs as if launched without one.
+    if (!ofStartupIdUsable(startupId.value()))
+        startupId.done();
+    ofSetXProperties(display, window, syncRequest.attach(display, window), fullScreen,
+                     startupId.value());
     glx.makeContext(window);
     linuxSettleLoopThread();
     ofStoreWindowSize(unitsCovering(pixelWidth), unitsCovering(pixelHeight));
@@ -267,6 +276,10 @@ void ofAppX11Window::take(XEvent& event) {
     case ClientMessage:
         takeClientMessage(event.xclient);
         break;
+    case MapNotify:
+        if (event.xmap.window == window)
+            tellLauncher();
+        break;
     // Xlib's keysyms follow a keyboard that changed its layout only once told.
     case MappingNotify:
         XRefreshKeyboardMapping(&event.xmapping);
@@ -315,6 +328,14 @@ void ofAppX11Window::takeClientMessage(const XClientMessageEvent& message) {
     } else if (protocol == syncRequestAtom) {
         syncRequest.request(message, shown && visibility.visible());
     }
+}
+
+// Once the window is mapped, the launch it was started by is over: the launcher's feedback stops.
+void ofAppX11Window::tellLauncher() {
+    if (!startupId.given())
+        return;
+    ofSendXStartupMessage(display, root, ofStartupRemoveMessage(startupId.value()));
+    startupId.done();
 }
 
 // A configure is a resize when it changes the size; either way a frame drawn after it answers a

@@ -4,6 +4,7 @@
 
 #include "baseWindow.h"
 #include "glRenderer.h"
+#include "linux/launchToken.h"
 #include "x11/x11Glx.h"
 #include "x11/xResources.h"
 #include "x11/xSyncRequest.h"
@@ -27,6 +28,7 @@ class ofAppX11Window : public ofAppBaseWindow {
     void takeKey(XKeyEvent& event);
     void takeClientMessage(const XClientMessageEvent& message);
     void takeConfigure(const XConfigureEvent& configure);
+    void tellLauncher();
     void followDesktop();
     void readDesktop();
     void rescale(int width, int height);
@@ -49,5 +51,6 @@ class ofAppX11Window : public ofAppBaseWindow {
     bool shown = false;
     bool desktopChanged = false; // a property of the root the scale depends on
     Atom resourceManager = None, workArea = None, currentDesktop = None;
+    LinuxLaunchToken startupId{"DESKTOP_STARTUP_ID"};
     Atom protocols = None, deleteWindow = None, ping = None, syncRequestAtom = None;
 };

@@ -44,7 +44,8 @@ void setClassHint(Display* connection, Window window) {
 
 } // namespace
 
-void ofSetXProperties(Display* connection, Window window, bool syncRequest, bool fullScreen) {
+void ofSetXProperties(Display* connection, Window window, bool syncRequest, bool fullScreen,
+                      std::string_view startupId) {
     setCardinals(connection, window, "_NET_WM_PID", {static_cast<unsigned long>(getpid())});
 
     char host[HOST_NAME_MAX + 1] = {};
@@ -84,4 +85,10 @@ void ofSetXProperties(Display* connection, Window window, bool syncRequest, bool
 
     setCardinals(connection, window, "_NET_WM_ICON",
                  std::vector<unsigned long>(ofProgramIcon, ofProgramIcon + ofProgramIconSize));
+
+    if (!startupId.empty())
+        XChangeProperty(connection, window, atom(connection, "_NET_STARTUP_ID"),
+                        atom(connection, "UTF8_STRING"), 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(startupId.data()),
+                        static_cast<int>(startupId.size()));
 }
