@@ -34,8 +34,10 @@ class XConventions : public ::testing::Test {
   protected:
     void SetUp() override {
         server.movePointerTo(1279, 1023);
-        program.emplace(SPRINGCHAIN_EXECUTABLE, std::vector<std::string>{},
-                        server.clientEnvironment());
+        // As a desktop's menu starts it: the startup notice is sent on the same connection.
+        std::vector<std::string> env = server.clientEnvironment();
+        env.push_back("DESKTOP_STARTUP_ID=springchain-test_TIME1234");
+        program.emplace(SPRINGCHAIN_EXECUTABLE, std::vector<std::string>{}, env);
         window.emplace(server, *program);
         ASSERT_EQ(waitUntilChainShows(*program, *window), "");
     }
@@ -67,6 +69,7 @@ TEST_F(XConventions, TheWindowCarriesWhatADesktopReads) {
         {"an empty title", "WM_NAME\\(STRING\\) = (\"\")?"},
         {"a normal window", "_NET_WM_WINDOW_TYPE\\(ATOM\\) = _NET_WM_WINDOW_TYPE_NORMAL"},
         {"the icon", "_NET_WM_ICON\\(CARDINAL\\) = .*"},
+        {"the launch", "_NET_STARTUP_ID\\(UTF8_STRING\\) = \"springchain-test_TIME1234\""},
     };
     for (const auto& e : expected)
         EXPECT_TRUE(std::regex_search(out, std::regex("(^|\n)" + e.line + "\n")))
