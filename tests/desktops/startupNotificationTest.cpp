@@ -16,6 +16,17 @@
 
 using namespace e2e;
 
+namespace {} // namespace
+
+namespace e2e {
+
+// Names in failure reports, in place of raw bytes.
+void PrintTo(WindowManager::Kind kind, std::ostream* out) {
+    *out << WindowManager::name(kind);
+}
+
+} // namespace e2e
+
 namespace {
 
 class X11StartupNotification : public ::testing::TestWithParam<WindowManager::Kind> {};

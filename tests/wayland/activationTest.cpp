@@ -88,6 +88,10 @@ const char* nameOf(Kind kind) {
     return kind == Kind::kwin ? "KWin" : "sway";
 }
 
+void PrintTo(Kind kind, std::ostream* out) {
+    *out << nameOf(kind);
+}
+
 class Activation : public ::testing::TestWithParam<Kind> {
   protected:
     void SetUp() override {
