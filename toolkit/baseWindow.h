@@ -17,10 +17,17 @@
 //   showWindow    once the app's setup and first update have run, before the loop: shows the
 //                 window for the first time, at the size the app asked for since, so that no
 //                 window manager ever sees it at the size it was opened at.
-//   pollEvents    at each turn of the loop: hands every event already pending to the core,
-//                 without blocking.
-//   waitEvents    when no frame is due: blocks until an event is pending, the deadline (on now's
-//                 clock) has passed, or a request to end has come (process.h).
+//   pollEvents    at each turn of the loop: hands every event the window system has queued to
+//                 the core, in order, without blocking, and does what the platform does once a
+//                 turn (answers a window manager's ping, flushes its requests).
+//   sleepUntil    while the window can be seen and no frame is due: blocks until the deadline
+//                 (on now's clock) has passed or a request to end has come (process.h), and
+//                 wakes for nothing the window system sends: input, pings and the compositor's
+//                 answers wait for the next frame's poll, as the frame is their first chance to
+//                 be seen. Flushes what the platform has still to send first.
+//   waitEvents    while the window cannot be seen: blocks until an event is pending, the
+//                 deadline has passed, or a request to end has come, so that a window shown
+//                 again draws without waiting out the deadline.
 //   swapBuffers   after each frame is drawn, and only while the window can be seen.
 //   setWindowShape, setVerticalSync   when the app asks.
 //   now           the clock frames are paced by.
@@ -54,6 +61,7 @@ class ofAppBaseWindow {
     virtual void setupOpenGL(int width, int height, int screenMode) = 0;
     virtual void showWindow() = 0;
     virtual void pollEvents() = 0;
+    virtual void sleepUntil(clock::time_point deadline) = 0;
     virtual void waitEvents(clock::time_point deadline) = 0;
     virtual void swapBuffers() = 0;
     virtual void setWindowShape(int width, int height) = 0;

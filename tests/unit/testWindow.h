@@ -77,6 +77,11 @@ class TestWindow : public ofAppBaseWindow {
         for (auto& event : pending)
             event();
     }
+    void sleepUntil(clock::time_point deadline) override {
+        ++sleeps;
+        if (deadline > fakeNow)
+            fakeNow = deadline;
+    }
     void waitEvents(clock::time_point deadline) override {
         if (events.empty() && deadline > fakeNow)
             fakeNow = deadline;
@@ -103,7 +108,7 @@ class TestWindow : public ofAppBaseWindow {
     RecordingRenderer recorder;
     std::vector<std::function<void()>> events;
     clock::time_point fakeNow{};
-    int width = 0, height = 0, screenMode = -1, swaps = 0;
+    int width = 0, height = 0, screenMode = -1, swaps = 0, sleeps = 0;
     std::vector<std::pair<int, int>> shownAt; // the size at each showWindow
     bool verticalSync = false;
 };

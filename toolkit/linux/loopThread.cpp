@@ -36,6 +36,10 @@ void linuxSettleLoopThread() {
     std::atexit(checkLeaksBeforeTeardown);
 }
 
+void linuxSleepUntil(std::chrono::steady_clock::time_point deadline) {
+    linuxWaitOnSockets(nullptr, 0, deadline);
+}
+
 void linuxWaitOnSocket(pollfd& socket, std::chrono::steady_clock::time_point deadline) {
     linuxWaitOnSockets(&socket, 1, deadline);
 }

@@ -10,6 +10,8 @@
 // check at process end before the driver tears itself down.
 void linuxSettleLoopThread();
 
+// Sleeps until the deadline passes or a request to end comes, and for nothing else.
+void linuxSleepUntil(std::chrono::steady_clock::time_point deadline);
 // Waits until the socket is ready for socket.events, the deadline passes or a request to end
 // comes; socket.revents says which. A deadline already passed returns at once, revents 0.
 void linuxWaitOnSocket(pollfd& socket, std::chrono::steady_clock::time_point deadline);

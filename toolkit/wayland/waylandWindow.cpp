@@ -355,6 +355,11 @@ void ofAppWaylandWindow::pollEvents() {
     display->flush();
 }
 
+void ofAppWaylandWindow::sleepUntil(clock::time_point deadline) {
+    display->flush();
+    linuxSleepUntil(deadline);
+}
+
 void ofAppWaylandWindow::waitEvents(clock::time_point deadline) {
     display->wait(deadline);
 }

@@ -345,6 +345,13 @@ void ofAppX11Window::followDesktop() {
                       static_cast<unsigned>(pixelsOf(ofGetHeight())));
 }
 
+// The server holds what it sends meanwhile in the socket, and in its own buffers past that,
+// for the next frame's poll. Whatever Xlib still holds of this turn's requests goes first.
+void ofAppX11Window::sleepUntil(clock::time_point deadline) {
+    XFlush(display);
+    linuxSleepUntil(deadline);
+}
+
 // Xlib may already hold events read while waiting for some reply, which the socket would not
 // show.
 void ofAppX11Window::waitEvents(clock::time_point deadline) {
