@@ -210,10 +210,19 @@ void ofAppX11Window::rescale(int w, int h) {
 }
 
 void ofAppX11Window::pollEvents() {
-    while (XPending(display) > 0 && !ofFaulted()) {
-        XEvent event;
-        XNextEvent(display, &event);
-        take(event);
+    // What the socket holds is read in one go and then taken from Xlib's queue: XPending at
+    // each event would cost a flush and a read for each of a fast mouse's motions.
+    while (!ofFaulted()) {
+        int queued = XEventsQueued(display, QueuedAlready);
+        if (queued == 0)
+            queued = XPending(display);
+        if (queued == 0)
+            break;
+        for (; queued > 0 && !ofFaulted(); --queued) {
+            XEvent event;
+            XNextEvent(display, &event);
+            take(event);
+        }
     }
     if (ofFaulted())
         return;
