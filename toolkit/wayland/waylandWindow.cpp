@@ -228,7 +228,8 @@ void ofAppWaylandWindow::setupOpenGL(int w, int h, int screenMode) {
         return;
     applyGeometry();
     openGL();
-    linuxSettleLoopThread();
+    linuxTightenTimerSlack();
+    linuxCheckLeaksBeforeTeardown();
 }
 
 // The title is left empty: compositors and task bars name the window by its app id,

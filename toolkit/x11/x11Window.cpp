@@ -166,7 +166,8 @@ void ofAppX11Window::setupOpenGL(int w, int h, int screenMode) {
     visibility.watch(display, window);
     ofSetXProperties(display, window, syncRequest.attach(display, window), fullScreen);
     glx.makeContext(window);
-    linuxSettleLoopThread();
+    linuxTightenTimerSlack();
+    linuxCheckLeaksBeforeTeardown();
     ofStoreWindowSize(unitsCovering(pixelWidth), unitsCovering(pixelHeight));
 }
 
