@@ -5,6 +5,7 @@
 #include "baseWindow.h"
 #include "glRenderer.h"
 #include "x11/x11Glx.h"
+#include "x11/xAtoms.h"
 #include "x11/xResources.h"
 #include "x11/xSyncRequest.h"
 #include "x11/xVisibility.h"
@@ -49,6 +50,5 @@ class ofAppX11Window : public ofAppBaseWindow {
     bool fullScreen = false;
     bool shown = false;
     bool desktopChanged = false; // a property of the root the scale depends on
-    Atom resourceManager = None, workArea = None, currentDesktop = None;
-    Atom protocols = None, deleteWindow = None, ping = None, syncRequestAtom = None;
+    XAtoms atoms;
 };
