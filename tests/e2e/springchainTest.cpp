@@ -1,10 +1,14 @@
 // The real program in a real X server, driven by real input and judged by its pixels.
 
+// Before Xlib, whose macros clash with it.
+#include <gtest/gtest.h>
+
 #include <X11/Xatom.h>
+#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
-#include <gtest/gtest.h>
 #include <map>
 #include <optional>
 #include <string>
@@ -63,6 +67,27 @@ class Springchain : public ::testing::Test {
         return ::testing::AssertionFailure() << what << " (window saved as " << picture << ")";
     }
 
+    // Input queued on the server's connection and sent in one go, as a fast mouse delivers it
+    // between two frames: motions in window coordinates, XTest's in the root's.
+    void queueMotion(int x, int y) {
+        if (!origin) {
+            Window child = 0;
+            origin.emplace();
+            XTranslateCoordinates(server.display(), window->id(),
+                                  DefaultRootWindow(server.display()), 0, 0, &origin->first,
+                                  &origin->second, &child);
+        }
+        XTestFakeMotionEvent(server.display(), -1, origin->first + x, origin->second + y, 0);
+    }
+    void queueMotions(int count, int toX, int toY) {
+        for (int i = 0; i < count; ++i)
+            queueMotion((i * 37) % 200, (i * 53) % 200);
+        queueMotion(toX, toY);
+    }
+    void queueButton(unsigned int number, bool down) {
+        XTestFakeButtonEvent(server.display(), number, down, 0);
+    }
+
     std::string endStatus() {
         const std::optional<int> status = program->waitExit();
         return status ? describeStatus(*status) : "still running";
@@ -71,6 +96,7 @@ class Springchain : public ::testing::Test {
     XServer server;
     std::optional<Process> program;
     std::optional<ProgramWindow> window;
+    std::optional<std::pair<int, int>> origin;
 };
 
 TEST_F(Springchain, OpensA200By200WindowWithAGreyBackground) {
@@ -175,6 +201,69 @@ TEST_F(Springchain, DraggingLeavesTheChainWhereItWasUntilThePointerMovesFree) {
     window->movePointer(60, 100);
     EXPECT_TRUE(settlesAt(60, 100));
 }
+
+// Thousands of motions, a press and a drag, all sent at once, within about a frame: each is
+// taken in the order it came, so the chain hangs below the last free motion and the press is
+// where that motion left the pointer.
+TEST_F(Springchain, ABurstBetweenTwoFramesIsTakenInOrder) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(window->pointInto(10, 10));
+    queueMotions(3000, 70, 110);
+    queueButton(Button1, true);
+    for (int step = 1; step <= 500; ++step)
+        queueMotion(70 + step % 120, 110 - step % 100);
+    queueButton(Button1, false);
+    XFlush(server.display());
+    EXPECT_TRUE(settlesAt(70, 110));
+    EXPECT_EQ(program->out(), "[i][mousePressed] x: 70 y: 110\n");
+}
+
+enum class Ending { escape, closeRequest, sigterm };
+
+// Names for test listings, in place of raw bytes.
+void PrintTo(Ending ending, std::ostream* out) {
+    *out << (ending == Ending::escape         ? "Escape"
+             : ending == Ending::closeRequest ? "close request"
+                                              : "SIGTERM");
+}
+
+class SpringchainInABurst : public Springchain, public ::testing::WithParamInterface<Ending> {};
+
+// Ended in the middle of a burst of motions, it ends as it would at rest.
+TEST_P(SpringchainInABurst, EndsAsAtRest) {
+    if (windowsBuild && GetParam() == Ending::sigterm)
+        GTEST_SKIP() << "a signal to Wine is Wine's to take";
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(window->pointInto(10, 10));
+    queueMotions(2000, 50, 50);
+    switch (GetParam()) {
+    case Ending::escape:
+        XSetInputFocus(server.display(), window->id(), RevertToPointerRoot, CurrentTime);
+        XTestFakeKeyEvent(server.display(), XKeysymToKeycode(server.display(), XK_Escape), True, 0);
+        XTestFakeKeyEvent(server.display(), XKeysymToKeycode(server.display(), XK_Escape), False,
+                          0);
+        break;
+    case Ending::closeRequest:
+        window->requestClose();
+        break;
+    case Ending::sigterm:
+        XFlush(server.display());
+        program->signal(SIGTERM);
+        break;
+    }
+    queueMotions(2000, 150, 150);
+    XFlush(server.display());
+    EXPECT_EQ(endStatus(), GetParam() == Ending::sigterm ? "killed by signal 15" : "exited with 0");
+    EXPECT_EQ(program->err(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(, SpringchainInABurst,
+                         ::testing::Values(Ending::escape, Ending::closeRequest, Ending::sigterm),
+                         [](const auto& info) {
+                             return info.param == Ending::escape         ? "Escape"
+                                    : info.param == Ending::closeRequest ? "CloseRequest"
+                                                                         : "SIGTERM";
+                         });
 
 TEST_F(Springchain, ArgumentsChangeNothing) {
     // Options GLUT or X programs would take, and a stray word: none may be looked at.
@@ -298,13 +387,6 @@ TEST_F(Springchain, ShowsTheProgramsIconOnItsWindow) {
     ADD_FAILURE() << "no 32x32 icon on the window, only " << ::testing::PrintToString(sizes);
 }
 #endif
-
-enum class Ending { escape, closeRequest };
-
-// Names for test listings, in place of raw bytes.
-void PrintTo(Ending ending, std::ostream* out) {
-    *out << (ending == Ending::escape ? "Escape" : "close request");
-}
 
 class SpringchainEnding : public Springchain, public ::testing::WithParamInterface<Ending> {};
 

@@ -19,6 +19,7 @@ class ofAppLinuxWindow : public ofAppBaseWindow {
     void setupOpenGL(int width, int height, int screenMode) override;
     void showWindow() override { platform->showWindow(); }
     void pollEvents() override { platform->pollEvents(); }
+    void sleepUntil(clock::time_point deadline) override { platform->sleepUntil(deadline); }
     void waitEvents(clock::time_point deadline) override { platform->waitEvents(deadline); }
     void swapBuffers() override { platform->swapBuffers(); }
     void setWindowShape(int width, int height) override { platform->setWindowShape(width, height); }

@@ -228,7 +228,8 @@ void ofAppWaylandWindow::setupOpenGL(int w, int h, int screenMode) {
         return;
     applyGeometry();
     openGL();
-    linuxSettleLoopThread();
+    linuxTightenTimerSlack();
+    linuxCheckLeaksBeforeTeardown();
 }
 
 // The title is left empty: compositors and task bars name the window by its app id,
@@ -353,6 +354,11 @@ void ofAppWaylandWindow::pollEvents() {
     }
     applyGeometry();
     display->flush();
+}
+
+void ofAppWaylandWindow::sleepUntil(clock::time_point deadline) {
+    display->flush();
+    linuxSleepUntil(deadline);
 }
 
 void ofAppWaylandWindow::waitEvents(clock::time_point deadline) {

@@ -380,6 +380,10 @@ void ofAppWin32Window::pollEvents() {
     }
 }
 
+void ofAppWin32Window::sleepUntil(clock::time_point deadline) {
+    timer.waitForMessages(deadline);
+}
+
 void ofAppWin32Window::waitEvents(clock::time_point deadline) {
     timer.waitForMessages(deadline);
 }

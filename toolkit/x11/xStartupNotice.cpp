@@ -4,7 +4,8 @@
 
 #include "x11/startupMessage.h"
 
-void ofSendXStartupMessage(Display* connection, Window root, std::string_view message) {
+void ofSendXStartupMessage(Display* connection, Window root, const XAtoms& atoms,
+                           std::string_view message) {
     XSetWindowAttributes attributes{};
     attributes.override_redirect = True;
     const Window sender = XCreateWindow(connection, root, -100, -100, 1, 1, 0, 0, InputOnly,
@@ -15,13 +16,12 @@ void ofSendXStartupMessage(Display* connection, Window root, std::string_view me
     piece.display = connection;
     piece.window = sender;
     piece.format = 8;
-    Atom type = XInternAtom(connection, "_NET_STARTUP_INFO_BEGIN", False);
-    const Atom more = XInternAtom(connection, "_NET_STARTUP_INFO", False);
+    Atom type = atoms.netStartupInfoBegin;
     for (const ofStartupPiece& bytes : ofStartupPieces(message)) {
         piece.message_type = type;
         std::copy(bytes.begin(), bytes.end(), piece.data.b);
         XSendEvent(connection, root, False, PropertyChangeMask, &event);
-        type = more;
+        type = atoms.netStartupInfo;
     }
     XDestroyWindow(connection, sender);
     XFlush(connection);
