@@ -5,6 +5,7 @@
 // error. Under KWin nested in an Xvfb and under a headless sway. A token the compositor does
 // not know, and one the program cannot send, are no fault.
 
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -105,13 +106,13 @@ class Activation : public ::testing::TestWithParam<Kind> {
 
     // The program with that token, its requests logged.
     void start(const std::optional<std::string>& token) {
-        const std::string path = desk->folder() + "/program" + std::to_string(++programs) + ".log";
-        log.emplace(path);
+        logPath = desk->folder() + "/program" + std::to_string(++programs) + ".log";
+        log.emplace(logPath);
         std::vector<std::string> environment = desk->clientEnvironment();
         environment.push_back("WAYLAND_DEBUG=client");
         if (token)
             environment.push_back("XDG_ACTIVATION_TOKEN=" + *token);
-        program.emplace(wl::withStderrTo({{SPRINGCHAIN_EXECUTABLE}, {}}, path),
+        program.emplace(wl::withStderrTo({{SPRINGCHAIN_EXECUTABLE}, {}}, logPath),
                         std::vector<std::string>{}, environment);
     }
 
@@ -148,6 +149,7 @@ class Activation : public ::testing::TestWithParam<Kind> {
     }
 
     std::unique_ptr<Desk> desk;
+    std::string logPath;
     std::optional<wl::ProtocolLog> log;
     std::optional<Process> program;
     int programs = 0;
@@ -174,9 +176,12 @@ TEST_P(Activation, TheLaunchersTokenIsHandedBackOnTheProgramsSurface) {
     const auto activate = log->requestsOn("xdg_activation_v1", "activate").front();
     const auto frames = log->toplevelFrames();
     EXPECT_GT(activate.line, frames.front().line) << "activated before its first picture";
-    for (const auto& line : log->requestsOn("xdg_activation_v1", "activate"))
-        std::cout << "[ activate ] xdg_activation_v1.activate(" << line.arguments << ")"
-                  << std::endl;
+    // As libwayland logged it, for the record.
+    std::ifstream logged(logPath);
+    for (std::string line; std::getline(logged, line);)
+        if (line.find("xdg_activation_v1") != std::string::npos &&
+            line.find(".activate(") != std::string::npos)
+            std::cout << "[ activate ] " << line << std::endl;
     EXPECT_TRUE(launcher.running()) << launcher.err();
 }
 
