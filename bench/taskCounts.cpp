@@ -66,7 +66,6 @@ std::vector<TaskTotals> sampleTasks(const std::vector<pid_t>& pids,
                 const Counts from = before == last[i].end() ? Counts{} : before->second;
                 totals[i].cpuNs += counts.cpuNs - from.cpuNs;
                 totals[i].wakeups += counts.wakeups - from.wakeups;
-                totals[i].threadsStarted += before == last[i].end();
             }
             for (const auto& entry : last[i])
                 totals[i].threadsEnded += now.count(entry.first) == 0;

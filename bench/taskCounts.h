@@ -13,7 +13,7 @@
 struct TaskTotals {
     std::int64_t cpuNs = 0;
     long long wakeups = 0;
-    int threadsStarted = 0, threadsEnded = 0;
+    int threadsEnded = 0;
 };
 
 // Samples the processes from now until `until`: what each did in between, in their order.

@@ -23,7 +23,6 @@
 #include <fstream>
 #include <functional>
 #include <future>
-#include <memory>
 #include <optional>
 #include <sched.h>
 #include <sstream>
