@@ -1,4 +1,3 @@
-#include "process.h"
 #include "win32Process.h"
 
 #include <windows.h>
@@ -9,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "process.h"
 #include "rasteriserThreads.h"
 
 namespace {
