@@ -173,7 +173,8 @@ TEST_F(Burst, FramesGoOnWhileThePointerMovesAt8000MotionsASecond) {
         const Clock::time_point start = Clock::now();
         for (long i = 0; moving; ++i) {
             std::this_thread::sleep_until(start + i * std::chrono::microseconds(125));
-            const double angle = i * 2 * M_PI / 4000;
+            // A pixel or so apart: the server sends no motion to where the pointer is.
+            const double angle = i * 2 * M_PI / 360;
             last = {100 + static_cast<int>(std::lround(60 * std::cos(angle))),
                     100 + static_cast<int>(std::lround(60 * std::sin(angle)))};
             XTestFakeMotionEvent(own.get(), DefaultScreen(own.get()), origin.first + last.first,
