@@ -102,8 +102,9 @@ TEST_F(Burst, IsTakenInOrderThePressAtItsPlaceAndTheChainBelowTheLastMotionBefor
 }
 
 // The endings a Windows program hears of with motions queued on either side: Escape among the
-// window's messages, and a console's Ctrl-C (SIGINT to the Wine process) beside them, which
-// must wake a loop that no message wakes.
+// window's messages; a console's Ctrl-C (SIGINT to the Wine process) beside them, which must
+// wake a loop that no message wakes; and the session ending, whose WM_QUERYENDSESSION and
+// WM_ENDSESSION, sent from another process, wait for the frame's poll like any other message.
 struct Ending {
     const char* name;
     std::function<void(ProgramWindow&, Process&)> send;
@@ -133,6 +134,14 @@ INSTANTIATE_TEST_SUITE_P(
                              "exited with 0"},
                       // STATUS_CONTROL_C_EXIT's low byte, as the Wine process's status.
                       Ending{"CtrlC", [](ProgramWindow&, Process& p) { p.signal(SIGINT); },
+                             "exited with " + std::to_string(0xC000013A & 0xFF)},
+                      Ending{"SessionEnding",
+                             [](ProgramWindow&, Process&) {
+                                 Process wineboot(
+                                     underWine(WINE_EXECUTABLE, WINE_PREFIX, "wineboot"),
+                                     {"--end-session"});
+                                 wineboot.waitExit();
+                             },
                              "exited with " + std::to_string(0xC000013A & 0xFF)}),
     [](const auto& info) { return std::string(info.param.name); });
 
