@@ -17,9 +17,10 @@
 //   showWindow    once the app's setup and first update have run, before the loop: shows the
 //                 window for the first time, at the size the app asked for since, so that no
 //                 window manager ever sees it at the size it was opened at.
-//   pollEvents    at each turn of the loop: hands every event the window system has queued to
-//                 the core, in order, without blocking, and does what the platform does once a
-//                 turn (answers a window manager's ping, flushes its requests).
+//   pollEvents    at each turn of the loop: hands every event the window system had queued when
+//                 the poll began to the core, in order, without blocking (those that come while
+//                 it runs may wait for the next), and does what the platform does once a turn
+//                 (answers a window manager's ping, flushes its requests).
 //   sleepUntil    while the window can be seen and no frame is due: blocks until the deadline
 //                 (on now's clock) has passed or a request to end has come (process.h), and
 //                 wakes for nothing the window system sends: input, pings and the compositor's

@@ -8,7 +8,6 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
 #include <atomic>
 #include <cmath>
 #include <csignal>
@@ -77,34 +76,12 @@ class Burst : public ::testing::Test {
     std::pair<int, int> origin{0, 0};
 };
 
-// Motions, a press, then a drag, at once: were the drag taken before the press, or as plain
-// motion, the chain would follow it; were the press taken after it, its line would say so.
-TEST_F(Burst, IsTakenInOrderThePressAtItsPlaceAndTheChainBelowTheLastMotionBeforeIt) {
-    motionsTo(140, 50, burstMotions);
-    XTestFakeButtonEvent(dpy(), Button1, True, CurrentTime);
-    for (int i = 1; i <= burstMotions; ++i)
-        motion(140 - i * 100 / burstMotions, 50 + i * 70 / burstMotions);
-    XSync(dpy(), False);
-
-    EXPECT_TRUE(program->waitFor([&] { return !program->out().empty(); }))
-        << window->programState();
-    EXPECT_EQ(program->out(), "[i][mousePressed] x: 140 y: 50\n");
-    EXPECT_TRUE(settles(140, 50)) << "the chain did not come to rest below the last motion "
-                                     "before the press";
-    // Long enough for the chain to have swung away, had the drag moved its target.
-    ASSERT_TRUE(window->waitFrames(25));
-    EXPECT_EQ(chainMismatch(window->grab(), 140, 50), "");
-
-    XTestFakeButtonEvent(dpy(), Button1, False, CurrentTime);
-    window->movePointer(60, 150);
-    EXPECT_TRUE(settles(60, 150)) << "the pointer moving free after the release";
-    EXPECT_EQ(program->out(), "[i][mousePressed] x: 140 y: 50\n");
-}
-
-// The endings a Windows program hears of with motions queued on either side: Escape among the
-// window's messages; a console's Ctrl-C (SIGINT to the Wine process) beside them, which must
-// wake a loop that no message wakes; and the session ending, whose WM_QUERYENDSESSION and
-// WM_ENDSESSION, sent from another process, wait for the frame's poll like any other message.
+// A burst with a press and a drag, and Escape and the close request in one, are the end-to-end
+// tests' (tests/e2e/springchainTest.cpp), which run here too. These are the endings of Windows'
+// own, with motions queued on either side: a console's Ctrl-C (SIGINT to the Wine process),
+// which must wake a loop that no message wakes, and the session ending, whose
+// WM_QUERYENDSESSION and WM_ENDSESSION, sent from another process, wait for the frame's poll
+// like any other message.
 struct Ending {
     const char* name;
     std::function<void(ProgramWindow&, Process&)> send;
@@ -130,19 +107,16 @@ TEST_P(BurstEnding, EndsAsItWouldWithoutTheBurst) {
 
 INSTANTIATE_TEST_SUITE_P(
     , BurstEnding,
-    ::testing::Values(Ending{"Escape", [](ProgramWindow& w, Process&) { w.pressKey(XK_Escape); },
-                             "exited with 0"},
-                      // STATUS_CONTROL_C_EXIT's low byte, as the Wine process's status.
-                      Ending{"CtrlC", [](ProgramWindow&, Process& p) { p.signal(SIGINT); },
-                             "exited with " + std::to_string(0xC000013A & 0xFF)},
-                      Ending{"SessionEnding",
-                             [](ProgramWindow&, Process&) {
-                                 Process wineboot(
-                                     underWine(WINE_EXECUTABLE, WINE_PREFIX, "wineboot"),
-                                     {"--end-session"});
-                                 wineboot.waitExit();
-                             },
-                             "exited with " + std::to_string(0xC000013A & 0xFF)}),
+    ::testing::Values( // STATUS_CONTROL_C_EXIT's low byte, as the Wine process's status.
+        Ending{"CtrlC", [](ProgramWindow&, Process& p) { p.signal(SIGINT); },
+               "exited with " + std::to_string(0xC000013A & 0xFF)},
+        Ending{"SessionEnding",
+               [](ProgramWindow&, Process&) {
+                   Process wineboot(underWine(WINE_EXECUTABLE, WINE_PREFIX, "wineboot"),
+                                    {"--end-session"});
+                   wineboot.waitExit();
+               },
+               "exited with " + std::to_string(0xC000013A & 0xFF)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Wine answers a window manager's ping itself, as it reads its X connection: now once a frame,
