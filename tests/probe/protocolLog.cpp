@@ -66,8 +66,19 @@ std::vector<ProtocolLog::Request> ProtocolLog::events(const std::string& object,
 
 std::vector<ProtocolLog::Request> ProtocolLog::requestsOn(const std::string& interface,
                                                           const std::string& name) const {
+    return onInterface(" -> ", interface, name);
+}
+
+std::vector<ProtocolLog::Request> ProtocolLog::eventsOn(const std::string& interface,
+                                                        const std::string& name) const {
+    return onInterface("] ", interface, name);
+}
+
+std::vector<ProtocolLog::Request> ProtocolLog::onInterface(const std::string& prefix,
+                                                           const std::string& interface,
+                                                           const std::string& name) const {
     std::vector<Request> found;
-    const std::string object = " -> " + interface + "@", call = "." + name + "(";
+    const std::string object = prefix + interface + "@", call = "." + name + "(";
     for (size_t index = 0; index < protocol_.size(); ++index) {
         const std::string& line = protocol_[index];
         const size_t at = line.find(object);
