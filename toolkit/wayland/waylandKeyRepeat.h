@@ -20,7 +20,6 @@ class WaylandKeyRepeat {
     void press(uint32_t key, clock::time_point at);
     void release(uint32_t key);
     void stop() { held = false; }
-    bool repeating() const { return held; }
     uint32_t key() const { return heldKey; }
     // How many repeats fall due by `now` since the last count. A loop held up for longer than a
     // frame could take (a hidden window waits a second for its events) repeats once and starts
