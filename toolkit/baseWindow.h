@@ -7,8 +7,8 @@
 
 // The seam between the toolkit's core and a window system. Each platform implements it once, in
 // a class that holds its own handles and nothing else; the core (window.cpp, input.cpp,
-// graphics.cpp) keeps the window's state: its size, frame number, held buttons, drawing style,
-// pacer and loop.
+// graphics.cpp) keeps the window's state: its size, frame number, the button a drag names, the
+// drawing style, the pacer and the loop.
 //
 // The core calls, on the program's only thread:
 //   setupOpenGL   once, from ofSetupOpenGL: opens the window and makes its GL context current,
@@ -102,7 +102,9 @@ bool ofLoopEnding();
 [[noreturn]] void ofLoseDisplay(const char* format, ...) OF_PRINTF_LIKE;
 bool ofDisplayLost();
 
-// A request from outside that cannot wait for the loop's next turn (the session ending on
-// Windows, which ends the process as soon as it is answered): the app's exit, then the ending
-// the request asks for.
+// Ends the program as a request from outside asks (process.h: a signal, a console's control
+// event): the app's exit, then the ending the request asks for, within the ending's bound. The
+// loop ends every such request through it once the turn that heard of it is over; a platform
+// calls it where it is only for a request that cannot wait for that turn, the session ending
+// on Windows, which ends the process as soon as the window procedure answers.
 [[noreturn]] void ofEndAtOnce();

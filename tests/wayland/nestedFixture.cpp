@@ -10,21 +10,6 @@ using e2e::chainMismatch;
 using e2e::describeStatus;
 using e2e::isGrey;
 
-Box greyContent(const Image& image) {
-    Box box{image.width, image.height, -1, -1};
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0, run = 0; x < image.width; ++x) {
-            run = isGrey(image.at(x, y), 204, 0) ? run + 1 : 0;
-            if (run >= 60) {
-                box.top = std::min(box.top, y);
-                box.bottom = std::max(box.bottom, y);
-                box.left = std::min(box.left, x - run + 1);
-                box.right = std::max(box.right, x);
-            }
-        }
-    return box;
-}
-
 Image crop(const Image& image, const Box& box) {
     Image part;
     part.width = box.width();

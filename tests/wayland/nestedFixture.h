@@ -23,16 +23,8 @@ using namespace std::chrono_literals;
 // machine, and far shorter than the default timeout a hang would run into.
 constexpr e2e::Clock::duration promptly = 3s;
 
-// A rectangle of the output, edges included.
-struct Box {
-    int left = 0, top = 0, right = -1, bottom = -1;
-    int width() const { return right - left + 1; }
-    int height() const { return bottom - top + 1; }
-};
-
-// Where the window's grey content is: the rows with a long run of the background's exact grey,
-// longer than the discs are wide, which nothing else on the output has.
-Box greyContent(const Image& image);
+using wl::Box;
+using wl::greyContent;
 Image crop(const Image& image, const Box& box);
 bool near(Rgb a, Rgb b, int tolerance);
 

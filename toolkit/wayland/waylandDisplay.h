@@ -2,8 +2,10 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "waylandActivation.h"
 #include "waylandIcon.h"
 #include "waylandOutputs.h"
 #include "waylandSeat.h"
@@ -25,9 +27,9 @@ class WaylandDisplay {
 
     // Connects to the compositor that WAYLAND_DISPLAY names, or to wayland-0 when it is unset.
     // Null, for X to be used instead, when there is none to connect to: WAYLAND_DISPLAY is set
-    // but empty, or no socket is where it points. A socket that is there but takes no connection
-    // ends the process with a message.
-    static std::unique_ptr<WaylandDisplay> connect();
+    // but empty, or no socket is where it points (said in `missed`, where it is set). A socket
+    // that is there but takes no connection ends the process with a message.
+    static std::unique_ptr<WaylandDisplay> connect(std::string& missed);
 
     explicit WaylandDisplay(wl_display* display);
     ~WaylandDisplay();
@@ -68,6 +70,7 @@ class WaylandDisplay {
     wp_fractional_scale_manager_v1* fractionalScaleManager = nullptr;
     wp_viewporter* viewporter = nullptr;
     WaylandIcon icon;
+    WaylandActivation activation;
     WaylandOutputs outputs;
     WaylandSeatContext seatContext;
     // An output came, went or changed its scale or size since the window last looked.

@@ -97,8 +97,8 @@ constexpr int framesUnansweredWhenUnseen = 3;
 
 } // namespace
 
-std::unique_ptr<ofAppBaseWindow> waylandConnect() {
-    std::unique_ptr<WaylandDisplay> display = WaylandDisplay::connect();
+std::unique_ptr<ofAppBaseWindow> waylandConnect(std::string& missed) {
+    std::unique_ptr<WaylandDisplay> display = WaylandDisplay::connect(missed);
     if (!display)
         return nullptr;
     return std::make_unique<ofAppWaylandWindow>(std::move(display));
@@ -228,7 +228,8 @@ void ofAppWaylandWindow::setupOpenGL(int w, int h, int screenMode) {
         return;
     applyGeometry();
     openGL();
-    linuxSettleLoopThread();
+    linuxTightenTimerSlack();
+    linuxCheckLeaksBeforeTeardown();
 }
 
 // The title is left empty: compositors and task bars name the window by its app id,
@@ -391,6 +392,9 @@ void ofAppWaylandWindow::swapBuffers() {
     }
     if (!egl.swap() && wl_display_get_error(display->display) != 0)
         WaylandDisplay::failed();
+    // The window the launcher's token was for exists from its first picture on.
+    if (!swapped)
+        display->activation.activate(surface);
     swapped = true;
     syncCallback = wl_display_sync(display->display);
     wl_callback_add_listener(syncCallback, &syncListener, this);

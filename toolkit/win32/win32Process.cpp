@@ -2,13 +2,12 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "rasteriserThreads.h"
+#include "endingLines.h"
 
 namespace {
 
@@ -17,14 +16,10 @@ std::atomic<long> requested{none}; // the console control event that asked
 DWORD loopThreadId = 0;
 HANDLE loopThread = nullptr;
 
-constexpr DWORD endingBound = 5; // seconds
 DWORD boundStatus = 0;
 HANDLE boundDone = nullptr;
 HANDLE boundThread = nullptr;
-char boundLine[200];
-int boundLineLength = 0;
-char crashLine[200];
-int crashLineLength = 0;
+ofEndingLines lines;
 
 void writeError(const char* line, int length) {
     DWORD written = 0;
@@ -51,9 +46,9 @@ BOOL WINAPI onConsoleControl(DWORD event) {
 // std::thread, which MinGW's win32 thread model lacks. No C runtime: the stuck thread may hold
 // its locks.
 DWORD WINAPI endAtTheBound(void*) {
-    if (WaitForSingleObject(boundDone, endingBound * 1000) == WAIT_OBJECT_0)
+    if (WaitForSingleObject(boundDone, ofEndingBoundSeconds * 1000) == WAIT_OBJECT_0)
         return 0;
-    writeError(boundLine, boundLineLength);
+    writeError(lines.bound, lines.boundLength);
     TerminateProcess(GetCurrentProcess(), boundStatus);
     return 0;
 }
@@ -72,7 +67,7 @@ const bool boundLetGo = std::atexit(letTheBoundGo) == 0;
 // A driver that goes on after a fault may crash on the way out: that ends the process too,
 // with its status.
 LONG WINAPI onCrashWhileEnding(EXCEPTION_POINTERS*) {
-    writeError(crashLine, crashLineLength);
+    writeError(lines.crash, lines.crashLength);
     TerminateProcess(GetCurrentProcess(), boundStatus);
     return EXCEPTION_CONTINUE_SEARCH;
 }
@@ -128,15 +123,7 @@ void ofBoundEnding(int status) {
     if (bounded)
         return;
     bounded = true;
-    const int length =
-        std::snprintf(boundLine, sizeof boundLine,
-                      "%s: exit handling did not finish within %lu s; ended without it\n",
-                      ofProgramName(), static_cast<unsigned long>(endingBound));
-    boundLineLength = std::clamp(length, 0, static_cast<int>(sizeof boundLine) - 1);
-    const int crash = std::snprintf(
-        crashLine, sizeof crashLine,
-        "%s: a library crashed while the program was ending; ended without it\n", ofProgramName());
-    crashLineLength = std::clamp(crash, 0, static_cast<int>(sizeof crashLine) - 1);
+    lines = ofMakeEndingLines();
     SetUnhandledExceptionFilter(onCrashWhileEnding);
     boundStatus = status == OF_STATUS_AS_REQUESTED ? static_cast<DWORD>(STATUS_CONTROL_C_EXIT)
                                                    : static_cast<DWORD>(status);
