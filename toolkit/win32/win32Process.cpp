@@ -1,4 +1,4 @@
-#include "process.h"
+#include "win32Process.h"
 
 #include <windows.h>
 
@@ -8,12 +8,14 @@
 #include <cstring>
 
 #include "endingLines.h"
+#include "process.h"
 
 namespace {
 
 constexpr long none = -1;
 std::atomic<long> requested{none}; // the console control event that asked
-DWORD loopThreadId = 0;
+// Set with it, and left set: every wait of the loop's from then on returns at once.
+HANDLE requestEvent = nullptr;
 HANDLE loopThread = nullptr;
 
 DWORD boundStatus = 0;
@@ -26,15 +28,15 @@ void writeError(const char* line, int length) {
     WriteFile(GetStdHandle(STD_ERROR_HANDLE), line, static_cast<DWORD>(length), &written, nullptr);
 }
 
-// The system calls this on a thread of its own. The loop's thread is woken by a message; it
-// runs exit handling and ends the process.
+// The system calls this on a thread of its own. The loop's thread is woken by the event, which
+// its waits hold beside the timer; it runs exit handling and ends the process.
 BOOL WINAPI onConsoleControl(DWORD event) {
     long expected = none;
     // A second request ends the process at once, exit handling or not. Not through the
     // system's own handler, which Wine makes end it with status 0.
     if (!requested.compare_exchange_strong(expected, static_cast<long>(event)))
         TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
-    PostThreadMessageW(loopThreadId, WM_NULL, 0, 0);
+    SetEvent(requestEvent);
     // For a console that closes, the system ends the process as soon as this returns: hold it
     // here until the loop's thread has ended the process itself.
     if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT)
@@ -103,9 +105,13 @@ void ofSetEnvironment(const char* name, const char* value) {
 // Ctrl-C, Ctrl-Break and the console closing end the loop the way Escape does. Logoff and
 // shutdown come the same way to programs without windows; the window hears of them itself.
 void ofCatchEndingRequests() {
-    loopThreadId = GetCurrentThreadId();
-    loopThread = OpenThread(SYNCHRONIZE, FALSE, loopThreadId);
+    requestEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    loopThread = OpenThread(SYNCHRONIZE, FALSE, GetCurrentThreadId());
     SetConsoleCtrlHandler(onConsoleControl, TRUE);
+}
+
+void* win32EndingRequest() {
+    return requestEvent;
 }
 
 bool ofEndingRequested() {
