@@ -66,7 +66,8 @@ set_source_files_properties(${_protocolSources} PROPERTIES COMPILE_OPTIONS -fno-
 
 target_sources(toolkit PRIVATE ${_protocolSources} toolkit/wayland/waylandActivation.cpp
                                toolkit/wayland/waylandDisplay.cpp
-                               toolkit/wayland/waylandEgl.cpp toolkit/wayland/waylandKeys.cpp
+                               toolkit/wayland/waylandEgl.cpp toolkit/wayland/waylandKeyRepeat.cpp
+                               toolkit/wayland/waylandKeys.cpp
                                toolkit/wayland/waylandOutputs.cpp toolkit/wayland/waylandSeat.cpp
                                toolkit/wayland/waylandWindow.cpp ${_iconSource})
 target_include_directories(toolkit PRIVATE ${_generated})

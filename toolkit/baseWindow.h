@@ -20,15 +20,21 @@
 //   pollEvents    at each turn of the loop: hands every event the window system had queued when
 //                 the poll began to the core, in order, without blocking (those that come while
 //                 it runs may wait for the next), and does what the platform does once a turn
-//                 (answers a window manager's ping, flushes its requests).
+//                 (answers a window manager's ping, flushes its requests). Wayland reads its
+//                 socket to the end here, and delivers a held key's repeats due by now, all of
+//                 them and in order: its compositor leaves key repeat to the client. Windows
+//                 stops at the first message stamped after the poll began: Wine makes a new
+//                 message of the mouse's motions at each look, and would never let it end.
 //   sleepUntil    while the window can be seen and no frame is due: blocks until the deadline
 //                 (on now's clock) has passed or a request to end has come (process.h), and
 //                 wakes for nothing the window system sends: input, pings and the compositor's
 //                 answers wait for the next frame's poll, as the frame is their first chance to
-//                 be seen. Flushes what the platform has still to send first.
+//                 be seen; nor for a key's repeat, which waits for the poll too. Flushes what the
+//                 platform has still to send first, as far as the connection takes it now.
 //   waitEvents    while the window cannot be seen: blocks until an event is pending, the
 //                 deadline has passed, or a request to end has come, so that a window shown
-//                 again draws without waiting out the deadline.
+//                 again draws without waiting out the deadline. Wayland's flushes its requests
+//                 first, and wakes too when a connection too full to take them drains.
 //   swapBuffers   after each frame is drawn, and only while the window can be seen.
 //   setWindowShape, setVerticalSync   when the app asks.
 //   now           the clock frames are paced by.

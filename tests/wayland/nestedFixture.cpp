@@ -51,15 +51,16 @@ TitleBar titleBar(const Image& image, const Box& content) {
     return bar;
 }
 
-NestedTest::NestedTest(wl::Nested::Kind kind, double scale, bool logged)
-    : compositor(kind, scale), scale(scale) {
+NestedTest::NestedTest(wl::Nested::Kind kind, double scale, bool logged, std::string executable)
+    : compositor(kind, scale), scale(scale),
+      executable(executable.empty() ? SPRINGCHAIN_EXECUTABLE : std::move(executable)) {
     if (logged)
         log.emplace(compositor.sandbox().folder() + "/program.log");
 }
 
 void NestedTest::SetUp() {
     std::vector<std::string> environment = compositor.clientEnvironment();
-    e2e::Launcher launcher{{SPRINGCHAIN_EXECUTABLE}, {}};
+    e2e::Launcher launcher{{executable}, {}};
     if (log) {
         environment.push_back("WAYLAND_DEBUG=client");
         launcher = wl::withStderrTo(launcher, compositor.sandbox().folder() + "/program.log");

@@ -40,8 +40,10 @@ TitleBar titleBar(const Image& image, const Box& content);
 
 class NestedTest : public ::testing::Test {
   protected:
-    // logged: the program's requests logged by libwayland, for checks of what it asks.
-    explicit NestedTest(wl::Nested::Kind kind, double scale = 1, bool logged = false);
+    // logged: the program's requests logged by libwayland, for checks of what it asks;
+    // executable: the program run, springchain when empty.
+    explicit NestedTest(wl::Nested::Kind kind, double scale = 1, bool logged = false,
+                        std::string executable = "");
 
     // Starts the program and waits for its 200x200 content, in device pixels by the scale, to
     // be drawn grey, when it takes input.
@@ -68,6 +70,7 @@ class NestedTest : public ::testing::Test {
 
     wl::Nested compositor;
     const double scale;
+    const std::string executable;
     std::optional<wl::ProtocolLog> log;
     std::optional<Process> program;
     Image shot;

@@ -231,16 +231,21 @@ void WaylandDisplay::dispatch() {
         failed();
 }
 
-// A loop that has a frame due at every turn never waits, and would otherwise never read.
+// All the socket holds, however many reads that takes (libwayland reads 4 KB at a time): the
+// loop reads once a frame, and what it left there would add up until the compositor, finding
+// the socket full, disconnected the program.
 void WaylandDisplay::readAvailable() {
-    while (wl_display_prepare_read(display) != 0)
-        dispatch();
-    pollfd socket{wl_display_get_fd(display), POLLIN, 0};
-    if (poll(&socket, 1, 0) > 0) {
+    for (;;) {
+        while (wl_display_prepare_read(display) != 0)
+            dispatch();
+        pollfd socket{wl_display_get_fd(display), POLLIN, 0};
+        if (poll(&socket, 1, 0) <= 0) {
+            wl_display_cancel_read(display);
+            return;
+        }
         if (wl_display_read_events(display) < 0)
             failed();
-    } else {
-        wl_display_cancel_read(display);
+        dispatch();
     }
 }
 
@@ -250,8 +255,6 @@ void WaylandDisplay::flush() {
 }
 
 void WaylandDisplay::wait(clock::time_point deadline) {
-    for (const auto& seat : seats)
-        deadline = std::min(deadline, seat->repeatDeadline());
     if (wl_display_prepare_read(display) != 0)
         return;
     short events = POLLIN;

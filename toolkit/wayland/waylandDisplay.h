@@ -42,13 +42,14 @@ class WaylandDisplay {
 
     // Events already read, without waiting.
     void dispatch();
-    // What the socket holds already, without waiting, then what it read.
+    // Everything the socket holds already, without waiting, each read dispatched.
     void readAvailable();
     // Requests written so far sent on, as far as the socket takes them now.
     void flush();
-    // Until the socket has events to read, the deadline or a held key's next repeat is reached,
-    // or a request to end comes; events already queued return at once, for the next turn.
+    // Until the socket has events to read, the deadline is reached, or a request to end comes;
+    // events already queued return at once, for the next turn.
     void wait(clock::time_point deadline);
+    // The held keys' repeats due by now.
     void repeatKeys(clock::time_point now);
     // The window's scale changed: each seat's cursor over it is made again to match.
     void rescaleCursors(int scale);

@@ -343,10 +343,11 @@ float ofAppWaylandWindow::scaleFor(int w, int h) {
     return viewport ? static_cast<float>(scale) : static_cast<float>(bufferScale);
 }
 
+// Everything the compositor sent since the last poll: its answers to the last frame, pings and
+// input, which waited in the socket, and the held keys' repeats due by now.
 void ofAppWaylandWindow::pollEvents() {
     display->dispatch();
     display->readAvailable();
-    display->dispatch();
     display->repeatKeys(clock::now());
     if (display->seatContext.inputCame) {
         display->seatContext.inputCame = false;
@@ -356,11 +357,14 @@ void ofAppWaylandWindow::pollEvents() {
     display->flush();
 }
 
+// Deaf to the socket: a socket too full to take the requests (a compositor that has stopped
+// reading) keeps them for the next flush rather than waking the loop when it drains.
 void ofAppWaylandWindow::sleepUntil(clock::time_point deadline) {
     display->flush();
     linuxSleepUntil(deadline);
 }
 
+// Unseen, it wakes for the compositor's events, so that a window shown again draws at once.
 void ofAppWaylandWindow::waitEvents(clock::time_point deadline) {
     display->wait(deadline);
 }
