@@ -204,7 +204,7 @@ TEST_F(Springchain, DraggingLeavesTheChainWhereItWasUntilThePointerMovesFree) {
 
 // Thousands of motions, a press and a drag, all sent at once, within about a frame: each is
 // taken in the order it came, so the chain hangs below the last free motion and the press is
-// where that motion left the pointer.
+// where that motion left the pointer. Released, the pointer moves the chain again.
 TEST_F(Springchain, ABurstBetweenTwoFramesIsTakenInOrder) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(window->pointInto(10, 10));
@@ -212,9 +212,14 @@ TEST_F(Springchain, ABurstBetweenTwoFramesIsTakenInOrder) {
     queueButton(Button1, true);
     for (int step = 1; step <= 500; ++step)
         queueMotion(70 + step % 120, 110 - step % 100);
-    queueButton(Button1, false);
     XFlush(server.display());
     EXPECT_TRUE(settlesAt(70, 110));
+    EXPECT_EQ(program->out(), "[i][mousePressed] x: 70 y: 110\n");
+    // Wine may follow the release with a motion to where the pointer is: that one is free.
+    queueButton(Button1, false);
+    queueMotion(60, 150);
+    XFlush(server.display());
+    EXPECT_TRUE(settlesAt(60, 150));
     EXPECT_EQ(program->out(), "[i][mousePressed] x: 70 y: 110\n");
 }
 
