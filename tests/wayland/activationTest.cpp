@@ -66,18 +66,28 @@ class KWinDesk : public Desk {
     wl::Nested kwin{wl::Nested::Kind::kwin};
 };
 
-// Its window is where sway's IPC says; the click comes through wayvnc.
+// Its window is where sway's IPC says; the click comes through wayvnc. sway 1.10 lists the
+// window before it is on the output (it waits for the launcher's commit, then gives up after a
+// moment), and a press there until then reaches no client: the click waits for its magenta.
 class SwayDesk : public Desk {
   public:
     std::vector<std::string> clientEnvironment() const override { return sway.clientEnvironment(); }
     std::string folder() const override { return sway.sandbox().folder(); }
     std::string log() override { return sway.log(); }
     bool clickLauncher(Process& launcher) override {
-        std::optional<wl::WindowInfo> window;
-        if (!launcher.waitFor([&] { return (window = sway.windowOf(launcher.pid())).has_value(); }))
-            return false;
-        vnc.click(window->x + window->width / 2, window->y + window->height / 2, 1);
-        return true;
+        int x = -1, y = -1;
+        const bool shown = launcher.waitFor([&] {
+            const std::optional<wl::WindowInfo> window = sway.windowOf(launcher.pid());
+            if (!window)
+                return false;
+            x = window->x + window->width / 2;
+            y = window->y + window->height / 2;
+            const e2e::Rgb c = sway.grab(x, y, 1, 1).at(0, 0);
+            return c.r == 255 && c.g == 0 && c.b == 255;
+        });
+        if (shown)
+            vnc.click(x, y, 1);
+        return shown;
     }
 
   private:
