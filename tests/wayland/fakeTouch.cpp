@@ -4,7 +4,8 @@
 // is there, and a window gets touches only once it has taken that touchscreen. KWin offers
 // org_kde_kwin_fake_input to a client only when started with KWIN_WAYLAND_NO_PERMISSION_CHECKS=1,
 // and only to one whose executable it can read, so this runs as KWin's user, apart from the
-// tests. Ends once KWin has read every step; one line on stderr and status 1 if it cannot.
+// tests, from the sandbox's copy of it. Ends once KWin has read every step; one line on stderr
+// and status 1 if it cannot.
 
 #include <cstdio>
 #include <cstdlib>
