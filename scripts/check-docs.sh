@@ -79,7 +79,7 @@ command -v jq >/dev/null || host_missing+=(jq)
 # the page's screenshot is measured with ImageMagick; some machines' convert is a stand-in
 dpkg-query -W -f='${Status}' imagemagick 2>/dev/null | grep -q 'install ok installed' || host_missing+=(imagemagick)
 # the one-file page is opened in the host's headless Chromium
-case " ${*:-page} " in *" page "*) command -v chromium >/dev/null || host_missing+=(chromium) ;; esac
+case " ${*:-web} " in *" web "*) command -v chromium >/dev/null || host_missing+=(chromium) ;; esac
 if [ ${#host_missing[@]} -gt 0 ]; then
     { apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${host_missing[@]}"; } >/dev/null 2>&1 ||
         { say "cannot install ${host_missing[*]} on this machine"; exit 2; }
