@@ -107,7 +107,7 @@ if [ -z "${SLOTS_DIR:-}" ] && bound=$(slots_bound) && [ -n "$bound" ]; then
     SLOTS_DIR=$(slots_make "$bound") own_slots=$SLOTS_DIR
 fi
 [ -z "${SLOTS_DIR:-}" ] ||
-    say "$(nproc) cores: at most $(cat "$SLOTS_DIR/bound") roots at once, with CI's other checks (scripts/slots.sh), bench first"
+    say "$(nproc) cores: at most $(cat "$SLOTS_DIR/bound") roots at once (scripts/slots.sh), bench first"
 pids=()
 for g in "${wanted[@]}"; do
     [ -n "${promised[$g]:-}" ] || { say "no such group: $g (${all_groups[*]})"; exit 2; }
