@@ -5,7 +5,7 @@
 # so that no new block goes unchecked. Its parts are in scripts/check-docs/: the group table,
 # the block parser, the script a root runs, the probes that look at what it shows, one
 # group's run, and the owner of the checkout's object files that keeps concurrent clones whole.
-# Below 8 cores the groups take turns, a root per core (scripts/slots.sh), the slowest first.
+# Below 8 cores the groups take turns, a few roots at once (scripts/slots.sh), the slowest first.
 #
 # usage: scripts/check-docs.sh [--suite bookworm|trixie] [GROUP...]
 #        (default: FRESH_ROOT_SUITE, or bookworm, Debian 12; every group; as root)

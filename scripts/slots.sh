@@ -1,20 +1,23 @@
 # shellcheck shell=bash
-# Fresh roots at once on a small machine: .ci/run's checks and check-docs' groups take a slot
-# each for as long as they run, from one pool in the folder SLOTS_DIR names. Sourced by .ci/run
-# and scripts/check-docs.sh.
+# Fresh roots at once on a small machine: .ci/run's ./test.sh and checks, and check-docs'
+# groups, take a slot each for as long as they run, from one pool in the folder SLOTS_DIR
+# names. Sourced by .ci/run and scripts/check-docs.sh.
 #
-# The bound: one root per core, below 8 cores; from 8 on none (every root at once, as before).
-# Measured on 2 cores (taskset -c 0,1): ./test.sh alone, the whole build at -j2 and its suites,
-# kept the 2 cores 88 % busy, so a root that builds at -j$(nproc) carries both, and one of the
-# serial ones (make and ctest without -j) about one; ./test.sh on a fresh root beside all nine
-# check-docs groups of its release, eleven roots on 2 cores, starved a test whose poll waits
-# 20 s (Wayland.TheFirstFrameIsBlackAndTheNextGrey, in the linux group).
+# The bound: half as many again as the cores, below 8 cores; from 8 on none (every root of a
+# release at once, as before). Measured on 2 cores (taskset -c 0,1, /proc/stat's busy time of
+# those two): ./test.sh alone, in 743 s, kept them 65 % busy; two roots at a time (CI's
+# check-readme and bench groups, then check-docs' linux group beside bench) 56 % over their
+# first 7 minutes, from about 85 % while both built down to a few per cent while a root
+# fetched its packages, and about 50 % for the linux group's build and suite beside bench. So
+# a root carries about half of 2 cores, and three at once about all of them; eleven at once,
+# a release's whole check, starved a test whose poll waits 20 s (the linux group's
+# Wayland.TheFirstFrameIsBlackAndTheNextGrey).
 slots_full=8
 
 slots_bound() { # -> how many roots at once on this machine, or nothing for no bound
     local cores
     cores=$(nproc)
-    [ "$cores" -ge "$slots_full" ] || echo "$cores"
+    [ "$cores" -ge "$slots_full" ] || echo $((cores + (cores + 1) / 2))
 }
 
 # A new pool of N slots; its folder.
