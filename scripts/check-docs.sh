@@ -5,6 +5,7 @@
 # so that no new block goes unchecked. Its parts are in scripts/check-docs/: the group table,
 # the block parser, the script a root runs, the probes that look at what it shows, one
 # group's run, and the owner of the checkout's object files that keeps concurrent clones whole.
+# Below 8 cores the groups take turns, a few roots at once (scripts/slots.sh), the slowest first.
 #
 # usage: scripts/check-docs.sh [--suite bookworm|trixie] [GROUP...]
 #        (default: FRESH_ROOT_SUITE, or bookworm, Debian 12; every group; as root)
@@ -15,6 +16,8 @@
 #        CHECK_DOCS_LIST=1  only list the blocks and their groups
 #        CHECK_DOCS_LEAVE_OUT  groups not to run, a line each, "GROUP WHY": each is reported
 #                           as skipped, with its reason (CI on a small machine)
+#        SLOTS_DIR          the pool of slots to take the roots' turns from, shared with other
+#                           checks (.ci/run); default on fewer than 8 cores, a pool of its own
 # shellcheck source-path=SCRIPTDIR
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 2
@@ -32,6 +35,8 @@ parts=$project/scripts/check-docs
 . "$parts/probes.sh"
 # shellcheck source=check-docs/run-group.sh
 . "$parts/run-group.sh"
+# shellcheck source=slots.sh
+. "$project/scripts/slots.sh"
 
 say() { printf '%s\n' "check-docs: $*"; }
 
@@ -74,7 +79,7 @@ command -v jq >/dev/null || host_missing+=(jq)
 # the page's screenshot is measured with ImageMagick; some machines' convert is a stand-in
 dpkg-query -W -f='${Status}' imagemagick 2>/dev/null | grep -q 'install ok installed' || host_missing+=(imagemagick)
 # the one-file page is opened in the host's headless Chromium
-case " ${*:-page} " in *" page "*) command -v chromium >/dev/null || host_missing+=(chromium) ;; esac
+case " ${*:-web} " in *" web "*) command -v chromium >/dev/null || host_missing+=(chromium) ;; esac
 if [ ${#host_missing[@]} -gt 0 ]; then
     { apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${host_missing[@]}"; } >/dev/null 2>&1 ||
         { say "cannot install ${host_missing[*]} on this machine"; exit 2; }
@@ -97,6 +102,12 @@ wanted=("$@")
 [ ${#wanted[@]} -gt 0 ] || wanted=("${all_groups[@]}")
 say "$release ($suite) roots; logs: $logs"
 [ -n "${group_blocks[readme]:-}" ] && say "readme: ./run.sh and ./test.sh are left to ../shared/fresh/check-readme"
+own_slots=''
+if [ -z "${SLOTS_DIR:-}" ] && bound=$(slots_bound) && [ -n "$bound" ]; then
+    SLOTS_DIR=$(slots_make "$bound") own_slots=$SLOTS_DIR
+fi
+[ -z "${SLOTS_DIR:-}" ] ||
+    say "$(nproc) cores: at most $(cat "$SLOTS_DIR/bound") roots at once (scripts/slots.sh), bench first"
 pids=()
 for g in "${wanted[@]}"; do
     [ -n "${promised[$g]:-}" ] || { say "no such group: $g (${all_groups[*]})"; exit 2; }
@@ -108,13 +119,15 @@ for g in "${wanted[@]}"; do
         echo "$g: skipped: left out: ${why:-no reason given}" >"$logs/$g.result"
         continue
     fi
-    run_group "$g" &
+    # the slowest group first, so that it does not end the run alone
+    { slot_take "$([ "$g" = bench ] && echo 0 || echo 2)" "$suite.$g"; run_group "$g"; slot_give; } &
     pids+=($!)
 done
 cleanup() { for p in "${pids[@]}"; do kill -TERM "$p" 2>/dev/null; done; }
 trap 'cleanup; exit 130' INT TERM HUP
 wait "${pids[@]}"
 rm -rf "$blocks"
+[ -z "$own_slots" ] || rm -rf "$own_slots"
 
 passed=0 failed=0 skipped=0
 for g in "${wanted[@]}"; do
@@ -127,6 +140,8 @@ for g in "${wanted[@]}"; do
         failed=$((failed + 1))
         log=$(sed -nE 's/.*\(log: (.*)\)$/\1/p' <<<"$line")
         [ -f "$log" ] && tail -n 30 "$log" | grep -v '^@@' | sed "s/^/    $g | /"
+        # the failed tests' own words, which the last lines seldom hold
+        [ -f "$log" ] && "$project/scripts/ctest-failures.sh" "$log" | sed "s/^/    $g | /"
         ;;
     esac
 done

@@ -4,11 +4,15 @@
 
 # Which section's blocks belong to which group: FILE, a regex for the heading above the block
 # (the nearest one), GROUP. Blocks of one group run in one root, in the order the pages give.
+# The README's Windows zip and web page share a root with the page that tells how to build them
+# by hand: scripts/package.sh zip runs the very commands of docs/windows.md's cross build (the
+# packages, the configure, the build and cpack), and package.sh html those of docs/web.md's
+# build, on the same release; in a root of their own each was done twice.
 section_groups='README.md|^Run it$|readme
 README.md|^Building by hand|linux
 README.md|^The Debian package$|deb
-README.md|^The Windows zip$|zip
-README.md|^The web page$|page
+README.md|^The Windows zip$|windows
+README.md|^The web page$|web
 docs/windows.md|^Cross build from Debian$|windows
 docs/windows.md|^Running it under Wine$|windows
 docs/figures.md|.|bench
@@ -17,18 +21,16 @@ docs/web.md|.|web
 docs/wayland.md|^Trying it under a headless sway$|wayland
 docs/arm64.md|^Cross build from Debian$|arm64
 docs/arm64.md|^The Debian package for arm64$|deb-arm64'
-all_groups=(linux windows bench sanitizer web wayland deb zip page arm64 deb-arm64)
+all_groups=(linux windows bench sanitizer web wayland deb arm64 deb-arm64)
 # What each group must have shown, whatever its blocks say, so that a block dropped from the
-# page fails the check instead of passing it by doing less.
+# page fails the check instead of passing it by doing less; a thing named twice, twice.
 declare -A promised=(
     [linux]='window:build/springchain window:installed ctest'
-    [windows]='window:wine'
+    [windows]='window:wine window:wine'
     [bench]='bench'
     [sanitizer]='ctest'
-    [web]='served'
+    [web]='page served'
     [deb]='window:springchain removed'
-    [zip]='window:wine'
-    [page]='page'
     [wayland]='wayland:build/springchain'
     [arm64]='ctest window:build-arm64/springchain'
     [deb-arm64]='window:springchain removed'

@@ -18,6 +18,8 @@ driver_for() { # GROUP [fresh] -> the script
 set -m
 # Whoever types the blocks answers apt's question with yes.
 echo 'APT::Get::Assume-Yes "true";' >/etc/apt/apt.conf.d/90check-docs-yes
+# A test that fails prints its own output into the log, whatever a block's ctest asks for.
+export CTEST_OUTPUT_ON_FAILURE=1
 EOF
     # A machine that has been in use has its package lists; a fresh root has none until one of
     # the project's scripts fetches them, and there none runs.

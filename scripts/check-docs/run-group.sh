@@ -65,9 +65,9 @@ run_root() { # G NAME CHECKOUT SCRIPT [ARCH]: ARCH's root in place of this machi
 }
 
 fault_of_root() { # PROMISED -> what went wrong in the last root, or nothing
-    local p missing=''
+    local p missing='' rest=" $root_shown "
     for p in $1; do
-        case " $root_shown " in *" $p "*) ;; *) missing+=" $p" ;; esac
+        case $rest in *" $p "*) rest=${rest/ $p / } ;; *) missing+=" $p" ;; esac
     done
     [ "$root_rc" = 0 ] && [ -z "$missing" ] && return
     [ "$root_rc" = 0 ] || printf 'exit %s in the block of %s; ' "$root_rc" "$(block_name "$root_block")"

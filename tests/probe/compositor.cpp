@@ -334,6 +334,18 @@ void Sandbox::giveToUser(const std::string& path) const {
         fail("chown " + path + ": " + std::strerror(errno));
 }
 
+std::string Sandbox::copyForUser(const std::string& path) const {
+    const std::string folder = folder_ + "/given";
+    fs::create_directories(folder);
+    chmod(folder.c_str(), 0755);
+    const std::string copy = folder + "/" + fs::path(path).filename().string();
+    fs::copy_file(path, copy, fs::copy_options::overwrite_existing);
+    const bool runnable =
+        (fs::status(path).permissions() & fs::perms::owner_exec) != fs::perms::none;
+    chmod(copy.c_str(), runnable ? 0755 : 0644);
+    return copy;
+}
+
 Compositor::Compositor(Kind kind) : kind_(kind) {
     // Nothing of a session the tests may be started from: no other compositor or X server.
     const std::vector<std::string> unset = {"WAYLAND_DISPLAY", "WAYLAND_SOCKET", "DISPLAY",

@@ -44,6 +44,10 @@ struct Json {
 
 // Who the compositor and its helpers run as. sway refuses to run as root, so as root they run
 // as an unprivileged user in folders of their own; the program may still be root and connect.
+// The rule for every file that user is to read or run: it is written into the sandbox's folder,
+// readable, or a copy of it is (copyForUser), never given by its place in the checkout or the
+// build. That place may be under a folder only its owner enters (root's home, a mktemp -d),
+// where the user could read nothing.
 class Sandbox {
   public:
     Sandbox();
@@ -60,6 +64,9 @@ class Sandbox {
                     const std::vector<std::string>& env = {}) const;
     // Hands a file or folder made here over to the user, who may need to write beside it.
     void giveToUser(const std::string& path) const;
+    // A copy of the file, under its own name, in a folder of the sandbox's that the user may
+    // enter; readable by all, and runnable where the file is. Its path.
+    std::string copyForUser(const std::string& path) const;
 
   private:
     std::string folder_;

@@ -8,7 +8,6 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <sys/stat.h>
 
 namespace wl {
 
@@ -113,12 +112,7 @@ void Nested::startKWin(double scale) {
     const std::string daemon = tiedDbusDaemon(sandbox_);
     // Debian 12's kwin_wayland carries a file capability that a container may refuse to run.
     // A copy carries none, and keeps the name: KWin's own Qt platform plugin loads only under it.
-    const std::string folder = sandbox_.folder() + "/kwin";
-    fs::create_directory(folder);
-    chmod(folder.c_str(), 0755);
-    const std::string kwin = folder + "/kwin_wayland";
-    fs::copy_file(KWIN_EXECUTABLE, kwin);
-    chmod(kwin.c_str(), 0755);
+    const std::string kwin = sandbox_.copyForUser(KWIN_EXECUTABLE);
     if (scale != 1) {
         // Plasma 6 takes the scale from its output configuration, and leaves --scale aside.
         const std::string config = sandbox_.home() + "/.config";

@@ -6,8 +6,8 @@
 // CODE (a Linux key code, pressed and let go), are sent together with those around them, in one
 // burst that KWin hands on as it reads it. KWin offers org_kde_kwin_fake_input to a client only
 // when started with KWIN_WAYLAND_NO_PERMISSION_CHECKS=1, and only to one whose executable it can
-// read, so this runs as KWin's user, apart from the tests. Ends once KWin has read every step;
-// one line on stderr and status 1 if it cannot.
+// read, so this runs as KWin's user, apart from the tests, from the sandbox's copy of it. Ends
+// once KWin has read every step; one line on stderr and status 1 if it cannot.
 
 #include <algorithm>
 #include <cstdio>

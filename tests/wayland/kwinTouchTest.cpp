@@ -18,7 +18,9 @@ namespace {
 
 class KWinTouch : public NestedTest {
   protected:
-    KWinTouch() : NestedTest(wl::Nested::Kind::kwin, 1, true) {}
+    KWinTouch()
+        : NestedTest(wl::Nested::Kind::kwin, 1, true),
+          fakeTouch(compositor.sandbox().copyForUser(FAKE_TOUCH_EXECUTABLE)) {}
 
     // Whether the program holds a wl_touch: KWin 6 gives the seat a touchscreen only while a
     // touch device is there, fakeTouch's, and takes it away with it.
@@ -32,7 +34,7 @@ class KWinTouch : public NestedTest {
     // sent once the program holds the touchscreen that fakeTouch's device gives the seat.
     ::testing::AssertionResult touch(const std::vector<std::string>& steps) {
         const std::string go = compositor.sandbox().folder() + "/touch-go";
-        std::vector<std::string> command{FAKE_TOUCH_EXECUTABLE, "after", go};
+        std::vector<std::string> command{fakeTouch, "after", go};
         command.insert(command.end(), steps.begin(), steps.end());
         Process client(compositor.sandbox().asUser(command), {}, compositor.clientEnvironment());
         const bool held = program->waitFor([&] { return holdsTouch(); });
@@ -57,6 +59,10 @@ class KWinTouch : public NestedTest {
     bool printed(const std::string& line) {
         return program->waitFor([&] { return program->out().find(line) != std::string::npos; });
     }
+
+    // KWin offers its fake input only to a client whose executable it can read: the
+    // sandbox's copy, wherever the build is.
+    const std::string fakeTouch;
 };
 
 TEST_F(KWinTouch, ATapMovesTheChainThereAndPrintsItsPosition) {
