@@ -69,14 +69,15 @@ int main() {
                 return 0;
             }
         }
+        // Asleep to the deadline, as the toolkit is while its window can be seen: what the
+        // server sends meanwhile is read at the frame.
         const auto now = clock_type::now();
         if (now < deadline) {
             const auto ns =
                 std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - now).count();
             const timespec timeout{static_cast<time_t>(ns / 1000000000),
                                    static_cast<long>(ns % 1000000000)};
-            pollfd connection{ConnectionNumber(display), POLLIN, 0};
-            ppoll(&connection, 1, &timeout, nullptr);
+            ppoll(nullptr, 0, &timeout, nullptr);
             continue;
         }
 

@@ -136,24 +136,29 @@ void onCapabilities(void* data, wl_seat* seat, uint32_t capabilities) {
 void onSeatName(void*, wl_seat*, const char*) {}
 const wl_seat_listener seatListener{onCapabilities, onSeatName};
 
-// Reads what the compositor sent, waiting for it until the deadline at most.
-void dispatchUntil(wl_display* display, clock_type::time_point deadline) {
-    while (wl_display_prepare_read(display) != 0)
-        wl_display_dispatch_pending(display);
+// Asleep to the deadline, as the toolkit is while its window can be seen, deaf to the socket;
+// then everything the compositor sent meanwhile is read and dispatched, to the end.
+void sleepThenRead(wl_display* display, clock_type::time_point deadline) {
     wl_display_flush(display);
     const auto now = clock_type::now();
-    const auto ns =
-        now < deadline
-            ? std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - now).count()
-            : 0;
-    const timespec timeout{static_cast<time_t>(ns / 1000000000),
-                           static_cast<long>(ns % 1000000000)};
-    pollfd connection{wl_display_get_fd(display), POLLIN, 0};
-    if (ppoll(&connection, 1, &timeout, nullptr) > 0 && (connection.revents & POLLIN)) {
+    if (now < deadline) {
+        const auto ns =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - now).count();
+        const timespec timeout{static_cast<time_t>(ns / 1000000000),
+                               static_cast<long>(ns % 1000000000)};
+        ppoll(nullptr, 0, &timeout, nullptr);
+    }
+    for (;;) {
+        while (wl_display_prepare_read(display) != 0)
+            if (wl_display_dispatch_pending(display) < 0)
+                fail("lost the connection to the Wayland compositor");
+        pollfd connection{wl_display_get_fd(display), POLLIN, 0};
+        if (poll(&connection, 1, 0) <= 0 || !(connection.revents & POLLIN)) {
+            wl_display_cancel_read(display);
+            break;
+        }
         if (wl_display_read_events(display) != 0)
             fail("lost the connection to the Wayland compositor");
-    } else {
-        wl_display_cancel_read(display);
     }
     if (wl_display_dispatch_pending(display) < 0)
         fail("lost the connection to the Wayland compositor");
@@ -227,7 +232,7 @@ int main() {
     auto deadline = clock_type::now();
     while (!s.closed) {
         if (clock_type::now() < deadline) {
-            dispatchUntil(display, deadline);
+            sleepThenRead(display, deadline);
             continue;
         }
 

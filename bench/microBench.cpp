@@ -36,6 +36,7 @@ class NullWindow : public ofAppBaseWindow {
         ++moves;
         ofNotifyMouseMoved(100 + (moves & 31), 100 - (moves & 15));
     }
+    void sleepUntil(clock::time_point) override {}
     void waitEvents(clock::time_point) override {}
     void swapBuffers() override {}
     void setWindowShape(int, int) override {}

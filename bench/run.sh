@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds what is needed, then measures frame pacing and cost in a private Xvfb and then in a
 # private headless sway: prints the tables and the micro-benchmarks, and writes
-# docs/frame-intervals.png; then the browser build's frames, first frame and bytes in
-# Chromium and Firefox. Takes about nine minutes.
+# docs/frame-intervals.png; what the program costs while the pointer moves fast; then the
+# browser build's frames, first frame and bytes in Chromium and Firefox. Takes about fifteen
+# minutes.
 # BUILD_DIR picks the build folder (default build-bench); the Windows build under Wine
 # is springchain.exe from a cross build in build-win, or SPRINGCHAIN_WINDOWS_EXE if set.
 set -euo pipefail
@@ -12,7 +13,9 @@ scripts/install-deps.sh build test bench windows web browsers
 build=${BUILD_DIR:-build-bench}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$(nproc)" --target springchain bareGlx swapLog framePacing microBench \
-    bareWayland waylandPacing unseenCpu >/dev/null
+    bareWayland waylandPacing unseenCpu wakeBench >/dev/null
+# KWin's fake input for the wake-up bench, where plasma-wayland-protocols is found.
+cmake --build "$build" -j"$(nproc)" --target kwinFakeInput >/dev/null 2>&1 || true
 # The SDL2 peer of the unseen window's figures, where SDL2 is found.
 cmake --build "$build" -j"$(nproc)" --target sdlPeer >/dev/null 2>&1 || true
 sdl=$build/bench/sdlPeer
@@ -60,6 +63,23 @@ echo "A window nobody sees"
 echo
 "$build/bench/unseenCpu" "$build/springchain" "$build/bench/libswapLog.so" "$out" "$sdl" \
     "$(command -v wine)" "$exe" "$prefix"
+echo
+
+# What the program costs while the pointer moves fast, on X, on KWin and under Wine, beside the
+# bare loops and SDL2. The programs and their display servers on the last four CPUs, the bench
+# and its senders on the others, where there are enough.
+echo "While the pointer moves fast"
+cpus=()
+[ "$(nproc)" -lt 8 ] || cpus=(--cpus "$(($(nproc) - 4))-$(($(nproc) - 1))")
+wakeSdl=()
+[ -z "$sdl" ] || wakeSdl=(--sdl "$sdl")
+wakeWayland=()
+[ ! -x "$build/bench/kwinFakeInput" ] ||
+    wakeWayland=(--wayland "$build/bench/bareWayland" "$build/bench/kwinFakeInput")
+"$build/bench/wakeBench" "${cpus[@]}" "$build/springchain" "$build/bench/bareGlx" \
+    "$build/bench/libswapLog.so" "$out" "${wakeSdl[@]}" "${wakeWayland[@]}" \
+    --wine "$(command -v wine)" "$exe" "$prefix"
+WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
 echo
 "$build/bench/microBench" --benchmark_min_time=0.5 2>&1 | grep -v '^\*\*\*WARNING'
 

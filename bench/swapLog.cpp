@@ -1,5 +1,6 @@
-// Preloaded into the program under measurement: timestamps every buffer swap and every timed
-// wait that ran out, and writes them out at exit. The program itself is not changed.
+// Preloaded into the program under measurement: timestamps every buffer swap (GLX's, EGL's or
+// SDL2's) and every timed wait that ran out, and writes them out at exit. The program itself is not
+// changed.
 //
 //   SWAPLOG_FILE        where to write the log (nothing is recorded without it)
 //   SWAPLOG_SLOW_EVERY  hold back every so many swaps, as if those frames were slow
@@ -145,6 +146,19 @@ __attribute__((destructor)) void writeLog() {
     std::fclose(out);
 }
 
+void recordSwap(int width, int height) {
+    static const int counter = openInstructionCounter();
+    swaps[swapCount++] = {read(CLOCK_MONOTONIC),
+                          read(CLOCK_PROCESS_CPUTIME_ID),
+                          read(CLOCK_THREAD_CPUTIME_ID),
+                          instructions(counter),
+                          width,
+                          height};
+}
+
+// Set while one of the swaps below runs, so that a swap made inside another is one frame.
+thread_local bool swapping = false;
+
 } // namespace
 
 extern "C" void glXSwapBuffers(Display* display, GLXDrawable drawable) {
@@ -157,20 +171,33 @@ extern "C" void glXSwapBuffers(Display* display, GLXDrawable drawable) {
         clock_nanosleep(CLOCK_MONOTONIC, 0, &pause, nullptr);
     }
     real(display, drawable);
-    if (!logPath || swapCount == capacity)
+    if (!logPath || swapCount == capacity || swapping)
         return;
     if (swapCount == 0) {
         // Shown once the server has taken the picture, not when the request was queued.
         XSync(display, False);
         firstShown = read(CLOCK_MONOTONIC);
     }
-    static const int counter = openInstructionCounter();
-    swaps[swapCount++] = {read(CLOCK_MONOTONIC),
-                          read(CLOCK_PROCESS_CPUTIME_ID),
-                          read(CLOCK_THREAD_CPUTIME_ID),
-                          instructions(counter),
-                          width,
-                          height};
+    recordSwap(width, height);
+}
+
+// On Wayland, EGL's swap; and SDL2's, which reaches EGL and GLX through pointers of its own,
+// past this library. Logged as swaps, with no size and nothing held back.
+extern "C" unsigned eglSwapBuffers(void* display, void* surface) {
+    static const auto real = next<unsigned (*)(void*, void*)>("eglSwapBuffers");
+    const unsigned result = real(display, surface);
+    if (logPath && swapCount < capacity && !swapping)
+        recordSwap(0, 0);
+    return result;
+}
+
+extern "C" void SDL_GL_SwapWindow(void* window) {
+    static const auto real = next<void (*)(void*)>("SDL_GL_SwapWindow");
+    swapping = true;
+    real(window);
+    swapping = false;
+    if (logPath && swapCount < capacity)
+        recordSwap(0, 0);
 }
 
 extern "C" int ppoll(pollfd* fds, nfds_t count, const timespec* timeout, const sigset_t* mask) {

@@ -51,8 +51,8 @@ SwapLog readLog(const std::string& path) {
     return log;
 }
 
-// The wineserver of a prefix: it serves every wait and message of the program's, so its CPU
-// time is part of the program's cost. 0 if there is none.
+} // namespace
+
 pid_t wineserverOf(const std::string& prefix) {
     const std::string wanted = "WINEPREFIX=" + prefix;
     pid_t found = 0;
@@ -74,61 +74,43 @@ pid_t wineserverOf(const std::string& prefix) {
     return found;
 }
 
-// When the X server reported new pixels in a window, as the bench received the reports: one
-// per frame presented, whatever the program draws with. Read on a connection and a thread of
-// its own, so that each report is taken, and the next one armed, as soon as it comes.
-class Presentations {
-  public:
-    Presentations(const std::string& server, Window window)
-        : display(XOpenDisplay(server.c_str())) {
-        int error = 0;
-        if (!display || !XDamageQueryExtension(display, &eventBase, &error))
-            fail("the X server offers no Damage");
-        damage = XDamageCreate(display, window, XDamageReportNonEmpty);
-        XFlush(display);
-        reader = std::thread([this] { read(); });
-    }
-    ~Presentations() {
-        finish();
-        XCloseDisplay(display);
-    }
-    Presentations(const Presentations&) = delete;
-    Presentations& operator=(const Presentations&) = delete;
+Presentations::Presentations(const std::string& server, Window window)
+    : display(XOpenDisplay(server.c_str())) {
+    int error = 0;
+    if (!display || !XDamageQueryExtension(display, &eventBase, &error))
+        fail("the X server offers no Damage");
+    damage = XDamageCreate(display, window, XDamageReportNonEmpty);
+    XFlush(display);
+    reader = std::thread([this] { read(); });
+}
 
-    // Stops before the window goes; the times so far.
-    const std::vector<std::int64_t>& finish() {
-        stop = true;
-        if (reader.joinable())
-            reader.join();
-        return times;
-    }
+Presentations::~Presentations() {
+    finish();
+    XCloseDisplay(display);
+}
 
-  private:
-    void read() {
-        pollfd fd{ConnectionNumber(display), POLLIN, 0};
-        while (!stop) {
-            poll(&fd, 1, 20);
-            while (XPending(display) > 0) {
-                XEvent event;
-                XNextEvent(display, &event);
-                if (event.type != eventBase + XDamageNotify)
-                    continue;
-                times.push_back(ns(clock_type::now()));
-                XDamageSubtract(display, damage, None, None);
-                XFlush(display);
-            }
+const std::vector<std::int64_t>& Presentations::finish() {
+    stop = true;
+    if (reader.joinable())
+        reader.join();
+    return times;
+}
+
+void Presentations::read() {
+    pollfd fd{ConnectionNumber(display), POLLIN, 0};
+    while (!stop) {
+        poll(&fd, 1, 20);
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type != eventBase + XDamageNotify)
+                continue;
+            times.push_back(ns(clock_type::now()));
+            XDamageSubtract(display, damage, None, None);
+            XFlush(display);
         }
     }
-
-    Display* const display;
-    int eventBase = 0;
-    Damage damage = 0;
-    std::vector<std::int64_t> times;
-    std::atomic<bool> stop{false};
-    std::thread reader;
-};
-
-} // namespace
+}
 
 // A native subject with swapLog preloaded.
 Launch logged(const std::string& path, const std::string& shim, const std::string& logPath,

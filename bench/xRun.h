@@ -2,10 +2,14 @@
 // what the X server saw of it, phase by phase.
 #pragma once
 
+#include <X11/Xlib.h>
+#include <X11/extensions/Xdamage.h>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <string>
 #include <sys/resource.h>
+#include <thread>
 #include <vector>
 
 #include "harness.h"
@@ -57,6 +61,34 @@ Launch logged(const std::string& path, const std::string& shim, const std::strin
 struct Size {
     int width, height;
 };
+
+// When the X server reported new pixels in a window, as the bench received the reports: one
+// per frame presented, whatever the program draws with. Read on a connection and a thread of
+// its own, so that each report is taken, and the next one armed, as soon as it comes.
+class Presentations {
+  public:
+    Presentations(const std::string& server, Window window);
+    ~Presentations();
+    Presentations(const Presentations&) = delete;
+    Presentations& operator=(const Presentations&) = delete;
+
+    // Stops before the window goes; the times so far, in ns of the steady clock.
+    const std::vector<std::int64_t>& finish();
+
+  private:
+    void read();
+
+    Display* const display;
+    int eventBase = 0;
+    Damage damage = 0;
+    std::vector<std::int64_t> times;
+    std::atomic<bool> stop{false};
+    std::thread reader;
+};
+
+// The wineserver of a prefix: it serves every wait and message of the program's, so its CPU
+// time is part of the program's cost. 0 if there is none.
+pid_t wineserverOf(const std::string& prefix);
 
 // Starts the subject, resizes its window if asked, keeps it still for a while, then (if asked)
 // moves the pointer over it in circles, then ends it with Escape.

@@ -39,7 +39,8 @@ file(MAKE_DIRECTORY ${_generated})
 set(_protocolSources)
 set(_protocolFiles stable/xdg-shell/xdg-shell.xml
                    unstable/xdg-decoration/xdg-decoration-unstable-v1.xml
-                   staging/fractional-scale/fractional-scale-v1.xml stable/viewporter/viewporter.xml)
+                   staging/fractional-scale/fractional-scale-v1.xml stable/viewporter/viewporter.xml
+                   staging/xdg-activation/xdg-activation-v1.xml)
 # The window's own icon where this release's wayland-protocols has the protocol (1.37 and later:
 # Debian 13, not 12).
 set(_toplevelIcon staging/xdg-toplevel-icon/xdg-toplevel-icon-v1.xml)
@@ -63,8 +64,10 @@ endforeach()
 # Tables only, nothing to check at run time; and the sanitizers' runtime is the C++ compiler's.
 set_source_files_properties(${_protocolSources} PROPERTIES COMPILE_OPTIONS -fno-sanitize=all)
 
-target_sources(toolkit PRIVATE ${_protocolSources} toolkit/wayland/waylandDisplay.cpp
-                               toolkit/wayland/waylandEgl.cpp toolkit/wayland/waylandKeys.cpp
+target_sources(toolkit PRIVATE ${_protocolSources} toolkit/wayland/waylandActivation.cpp
+                               toolkit/wayland/waylandDisplay.cpp
+                               toolkit/wayland/waylandEgl.cpp toolkit/wayland/waylandKeyRepeat.cpp
+                               toolkit/wayland/waylandKeys.cpp
                                toolkit/wayland/waylandOutputs.cpp toolkit/wayland/waylandSeat.cpp
                                toolkit/wayland/waylandWindow.cpp ${_iconSource})
 target_include_directories(toolkit PRIVATE ${_generated})

@@ -7,8 +7,8 @@
 
 // The seam between the toolkit's core and a window system. Each platform implements it once, in
 // a class that holds its own handles and nothing else; the core (window.cpp, input.cpp,
-// graphics.cpp) keeps the window's state: its size, frame number, held buttons, drawing style,
-// pacer and loop.
+// graphics.cpp) keeps the window's state: its size, frame number, the button a drag names, the
+// drawing style, the pacer and the loop.
 //
 // The core calls, on the program's only thread:
 //   setupOpenGL   once, from ofSetupOpenGL: opens the window and makes its GL context current,
@@ -17,10 +17,24 @@
 //   showWindow    once the app's setup and first update have run, before the loop: shows the
 //                 window for the first time, at the size the app asked for since, so that no
 //                 window manager ever sees it at the size it was opened at.
-//   pollEvents    at each turn of the loop: hands every event already pending to the core,
-//                 without blocking.
-//   waitEvents    when no frame is due: blocks until an event is pending, the deadline (on now's
-//                 clock) has passed, or a request to end has come (process.h).
+//   pollEvents    at each turn of the loop: hands every event the window system had queued when
+//                 the poll began to the core, in order, without blocking (those that come while
+//                 it runs may wait for the next), and does what the platform does once a turn
+//                 (answers a window manager's ping, flushes its requests). Wayland reads its
+//                 socket to the end here, and delivers a held key's repeats due by now, all of
+//                 them and in order: its compositor leaves key repeat to the client. Windows
+//                 stops at the first message stamped after the poll began: Wine makes a new
+//                 message of the mouse's motions at each look, and would never let it end.
+//   sleepUntil    while the window can be seen and no frame is due: blocks until the deadline
+//                 (on now's clock) has passed or a request to end has come (process.h), and
+//                 wakes for nothing the window system sends: input, pings and the compositor's
+//                 answers wait for the next frame's poll, as the frame is their first chance to
+//                 be seen; nor for a key's repeat, which waits for the poll too. Flushes what the
+//                 platform has still to send first, as far as the connection takes it now.
+//   waitEvents    while the window cannot be seen: blocks until an event is pending, the
+//                 deadline has passed, or a request to end has come, so that a window shown
+//                 again draws without waiting out the deadline. Wayland's flushes its requests
+//                 first, and wakes too when a connection too full to take them drains.
 //   swapBuffers   after each frame is drawn, and only while the window can be seen.
 //   setWindowShape, setVerticalSync   when the app asks.
 //   now           the clock frames are paced by.
@@ -54,6 +68,7 @@ class ofAppBaseWindow {
     virtual void setupOpenGL(int width, int height, int screenMode) = 0;
     virtual void showWindow() = 0;
     virtual void pollEvents() = 0;
+    virtual void sleepUntil(clock::time_point deadline) = 0;
     virtual void waitEvents(clock::time_point deadline) = 0;
     virtual void swapBuffers() = 0;
     virtual void setWindowShape(int width, int height) = 0;
@@ -90,7 +105,9 @@ bool ofLoopEnding();
 [[noreturn]] void ofLoseDisplay(const char* format, ...) OF_PRINTF_LIKE;
 bool ofDisplayLost();
 
-// A request from outside that cannot wait for the loop's next turn (the session ending on
-// Windows, which ends the process as soon as it is answered): the app's exit, then the ending
-// the request asks for.
+// Ends the program as a request from outside asks (process.h: a signal, a console's control
+// event): the app's exit, then the ending the request asks for, within the ending's bound. The
+// loop ends every such request through it once the turn that heard of it is over; a platform
+// calls it where it is only for a request that cannot wait for that turn, the session ending
+// on Windows, which ends the process as soon as the window procedure answers.
 [[noreturn]] void ofEndAtOnce();

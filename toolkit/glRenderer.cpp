@@ -4,10 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-int ofScaledPixels(int units, float scale) {
-    return static_cast<int>(std::lround(units * scale));
-}
-
 void ofGLRenderer::beginFrame(int width, int height, ofColor background) {
     glViewport(0, 0, ofScaledPixels(width, pixelScale), ofScaledPixels(height, pixelScale));
     glLineWidth(pixelScale);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "graphics.h"
+#include "windowScale.h"
 
 // Draws with the fixed-function OpenGL pipeline into the current context.
 class ofGLRenderer : public ofRenderer {
@@ -17,9 +18,6 @@ class ofGLRenderer : public ofRenderer {
   private:
     float pixelScale = 1;
 };
-
-// The pixels a length of units covers at a scale: rounded, halves away from zero.
-int ofScaledPixels(int units, float scale);
 
 // Whether a space-separated extension list, such as GLX's or WGL's, names this one whole.
 bool ofHasExtension(const char* list, const char* name);

@@ -9,7 +9,9 @@
 
 namespace {
 
-// The button pressed last, which a drag names.
+// The button a drag names: the one pressed last, a wheel's notch included, as GLUT's window
+// gives it. Whether a motion is a drag at all is each platform's to say, from its window
+// system's own record of the buttons held (ofNotifyMouseDragged or ofNotifyMouseMoved).
 int heldButton = 0;
 
 // Where the pointer entered the window, until it moves from there.

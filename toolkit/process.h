@@ -8,6 +8,11 @@
 // The program's name, as its messages begin with it and its window is known by.
 const char* ofProgramName();
 
+// The process's environment as the drivers it loads read it.
+bool ofEnvironmentHas(const char* name);
+// A null value unsets it.
+void ofSetEnvironment(const char* name, const char* value);
+
 // Starts catching requests to end, on the thread that runs the loop.
 void ofCatchEndingRequests();
 bool ofEndingRequested();

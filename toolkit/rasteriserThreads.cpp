@@ -1,5 +1,7 @@
 #include "rasteriserThreads.h"
 
+#include "process.h"
+
 namespace {
 
 const char variable[] = "LP_NUM_THREADS";

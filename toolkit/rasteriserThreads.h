@@ -16,8 +16,3 @@ class ofRasteriserThreads {
   private:
     bool setHere;
 };
-
-// The process's environment as the drivers it loads read it, each desktop platform's own.
-bool ofEnvironmentHas(const char* name);
-// A null value unsets it.
-void ofSetEnvironment(const char* name, const char* value);

@@ -128,7 +128,10 @@ bool ofLoopOnce() {
     } else if (state.pacer.isDue(now)) {
         ofDrawFrame();
     } else {
-        win.waitEvents(state.pacer.deadline());
+        // Whatever comes before the deadline is taken by the next turn's poll, in order: the
+        // frame is when it is first seen, and a wake-up for each of a fast mouse's motions would
+        // cost more than the frames.
+        win.sleepUntil(state.pacer.deadline());
     }
     return !ofLoopEnding();
 }

@@ -20,12 +20,15 @@ void ignore(double scale, const std::string& source) {
               scale, source.c_str(), ofSmallestScale, ofLargestScale);
 }
 
-// Rounded as the renderer's view is (glRenderer.h's ofScaledPixels), which the web build lacks.
 bool fits(int units, double scale, int work) {
-    return work <= 0 || std::lround(units * static_cast<float>(scale)) <= work;
+    return work <= 0 || ofScaledPixels(units, static_cast<float>(scale)) <= work;
 }
 
 } // namespace
+
+int ofScaledPixels(int units, float scale) {
+    return static_cast<int>(std::lround(units * scale));
+}
 
 double ofWindowScale(double scale, const std::string& source, int width, int height, int workWidth,
                      int workHeight) {

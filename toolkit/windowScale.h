@@ -11,6 +11,10 @@
 constexpr double ofLargestScale = 5;
 constexpr double ofSmallestScale = 0.5;
 
+// The pixels a length of units covers at a scale: rounded, halves away from zero, as the
+// renderers' views are.
+int ofScaledPixels(int units, float scale);
+
 // The scale for a window of width x height units, from the desktop's scale and the work area of
 // the screen or output it is on, in device pixels (0 where the platform cannot tell).
 //

@@ -68,7 +68,7 @@ done
 dpkg-deb -x "$deb" "$work/root"
 desktop=$work/root/usr/share/applications/springchain.desktop
 desktop-file-validate "$desktop" || fail "desktop-file-validate fails on the desktop entry"
-for line in Exec=springchain Icon=springchain StartupWMClass=Springchain; do
+for line in Exec=springchain Icon=springchain StartupNotify=true StartupWMClass=Springchain; do
     grep -qx "$line" "$desktop" || fail "the desktop entry lacks $line"
 done
 # the metainfo, and with it what it names in the tree: the desktop entry, the icon

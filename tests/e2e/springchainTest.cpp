@@ -1,15 +1,22 @@
 // The real program in a real X server, driven by real input and judged by its pixels.
 
+// Before Xlib, whose macros clash with it.
+#include <gtest/gtest.h>
+
 #include <X11/Xatom.h>
+#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
-#include <gtest/gtest.h>
 #include <map>
 #include <optional>
 #include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "chainProgram.h"
@@ -60,6 +67,27 @@ class Springchain : public ::testing::Test {
         return ::testing::AssertionFailure() << what << " (window saved as " << picture << ")";
     }
 
+    // Input queued on the server's connection and sent in one go, as a fast mouse delivers it
+    // between two frames: motions in window coordinates, XTest's in the root's.
+    void queueMotion(int x, int y) {
+        if (!origin) {
+            Window child = 0;
+            origin.emplace();
+            XTranslateCoordinates(server.display(), window->id(),
+                                  DefaultRootWindow(server.display()), 0, 0, &origin->first,
+                                  &origin->second, &child);
+        }
+        XTestFakeMotionEvent(server.display(), -1, origin->first + x, origin->second + y, 0);
+    }
+    void queueMotions(int count, int toX, int toY) {
+        for (int i = 0; i < count; ++i)
+            queueMotion((i * 37) % 200, (i * 53) % 200);
+        queueMotion(toX, toY);
+    }
+    void queueButton(unsigned int number, bool down) {
+        XTestFakeButtonEvent(server.display(), number, down, 0);
+    }
+
     std::string endStatus() {
         const std::optional<int> status = program->waitExit();
         return status ? describeStatus(*status) : "still running";
@@ -68,6 +96,7 @@ class Springchain : public ::testing::Test {
     XServer server;
     std::optional<Process> program;
     std::optional<ProgramWindow> window;
+    std::optional<std::pair<int, int>> origin;
 };
 
 TEST_F(Springchain, OpensA200By200WindowWithAGreyBackground) {
@@ -172,6 +201,74 @@ TEST_F(Springchain, DraggingLeavesTheChainWhereItWasUntilThePointerMovesFree) {
     window->movePointer(60, 100);
     EXPECT_TRUE(settlesAt(60, 100));
 }
+
+// Thousands of motions, a press and a drag, all sent at once, within about a frame: each is
+// taken in the order it came, so the chain hangs below the last free motion and the press is
+// where that motion left the pointer. Released, the pointer moves the chain again.
+TEST_F(Springchain, ABurstBetweenTwoFramesIsTakenInOrder) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(window->pointInto(10, 10));
+    queueMotions(3000, 70, 110);
+    queueButton(Button1, true);
+    for (int step = 1; step <= 500; ++step)
+        queueMotion(70 + step % 120, 110 - step % 100);
+    XFlush(server.display());
+    EXPECT_TRUE(settlesAt(70, 110));
+    EXPECT_EQ(program->out(), "[i][mousePressed] x: 70 y: 110\n");
+    // Wine may follow the release with a motion to where the pointer is: that one is free.
+    queueButton(Button1, false);
+    queueMotion(60, 150);
+    XFlush(server.display());
+    EXPECT_TRUE(settlesAt(60, 150));
+    EXPECT_EQ(program->out(), "[i][mousePressed] x: 70 y: 110\n");
+}
+
+enum class Ending { escape, closeRequest, sigterm };
+
+// Names for test listings, in place of raw bytes.
+void PrintTo(Ending ending, std::ostream* out) {
+    *out << (ending == Ending::escape         ? "Escape"
+             : ending == Ending::closeRequest ? "close request"
+                                              : "SIGTERM");
+}
+
+class SpringchainInABurst : public Springchain, public ::testing::WithParamInterface<Ending> {};
+
+// Ended in the middle of a burst of motions, it ends as it would at rest.
+TEST_P(SpringchainInABurst, EndsAsAtRest) {
+    if (windowsBuild && GetParam() == Ending::sigterm)
+        GTEST_SKIP() << "a signal to Wine is Wine's to take";
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(window->pointInto(10, 10));
+    queueMotions(2000, 50, 50);
+    switch (GetParam()) {
+    case Ending::escape:
+        XSetInputFocus(server.display(), window->id(), RevertToPointerRoot, CurrentTime);
+        XTestFakeKeyEvent(server.display(), XKeysymToKeycode(server.display(), XK_Escape), True, 0);
+        XTestFakeKeyEvent(server.display(), XKeysymToKeycode(server.display(), XK_Escape), False,
+                          0);
+        break;
+    case Ending::closeRequest:
+        window->requestClose();
+        break;
+    case Ending::sigterm:
+        XFlush(server.display());
+        program->signal(SIGTERM);
+        break;
+    }
+    queueMotions(2000, 150, 150);
+    XFlush(server.display());
+    EXPECT_EQ(endStatus(), GetParam() == Ending::sigterm ? "killed by signal 15" : "exited with 0");
+    EXPECT_EQ(program->err(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(, SpringchainInABurst,
+                         ::testing::Values(Ending::escape, Ending::closeRequest, Ending::sigterm),
+                         [](const auto& info) {
+                             return info.param == Ending::escape         ? "Escape"
+                                    : info.param == Ending::closeRequest ? "CloseRequest"
+                                                                         : "SIGTERM";
+                         });
 
 TEST_F(Springchain, ArgumentsChangeNothing) {
     // Options GLUT or X programs would take, and a stray word: none may be looked at.
@@ -296,13 +393,6 @@ TEST_F(Springchain, ShowsTheProgramsIconOnItsWindow) {
 }
 #endif
 
-enum class Ending { escape, closeRequest };
-
-// Names for test listings, in place of raw bytes.
-void PrintTo(Ending ending, std::ostream* out) {
-    *out << (ending == Ending::escape ? "Escape" : "close request");
-}
-
 class SpringchainEnding : public Springchain, public ::testing::WithParamInterface<Ending> {};
 
 TEST_P(SpringchainEnding, EndsWithStatusZero) {
@@ -321,33 +411,65 @@ INSTANTIATE_TEST_SUITE_P(, SpringchainEnding,
                              return info.param == Ending::escape ? "Escape" : "CloseRequest";
                          });
 
+// Where the program is started without a display it can use: the line it says, with {runtime}
+// for a runtime folder of the test's own, which holds no compositor's socket but one that
+// refuses connections, "refusing".
 struct Environment {
     const char* name;
     std::vector<std::string> set;
     std::vector<std::string> unset;
+    std::string line; // the native program's; under Wine the window cannot be made
 };
 
 void PrintTo(const Environment& environment, std::ostream* out) {
     *out << environment.name;
 }
 
-class SpringchainWithoutDisplay : public ::testing::TestWithParam<Environment> {};
+std::string withRuntime(std::string text, const std::string& runtime) {
+    for (size_t at; (at = text.find("{runtime}")) != std::string::npos;)
+        text.replace(at, 9, runtime);
+    return text;
+}
 
-TEST_P(SpringchainWithoutDisplay, SaysSoAndFails) {
-    // Nor a Wayland compositor, whatever session the tests run in.
-    std::vector<std::string> set = GetParam().set;
-    set.push_back("WAYLAND_DISPLAY=");
+class SpringchainWithoutDisplay : public ::testing::TestWithParam<Environment> {
+  protected:
+    void SetUp() override {
+        char folder[] = "/tmp/springchain-runtime-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        runtime = folder;
+        refusing = runtime + "/refusing";
+        // Bound and never listened on: a connection to it is refused.
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        refusing.copy(address.sun_path, sizeof address.sun_path - 1);
+        socketFd = socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_EQ(bind(socketFd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    }
+    void TearDown() override {
+        close(socketFd);
+        unlink(refusing.c_str());
+        rmdir(runtime.c_str());
+    }
+
+    std::string runtime, refusing;
+    int socketFd = -1;
+};
+
+TEST_P(SpringchainWithoutDisplay, SaysSoInOneLineAndFails) {
+    std::vector<std::string> set;
+    for (const std::string& entry : GetParam().set)
+        set.push_back(withRuntime(entry, runtime));
     Process program(chainProgramWithoutDisplay(), {}, set, GetParam().unset);
     const std::optional<int> status = program.waitExit();
     ASSERT_TRUE(status) << "still running";
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0) << describeStatus(*status);
+    EXPECT_EQ(describeStatus(*status), "exited with 1");
     std::string err = program.err();
-    // Only the X program knows of the variable: to a Windows one under Wine, the window
+    // Only the Linux program knows of the variables: to a Windows one under Wine, the window
     // cannot be made. Wine's own drivers may say why before it does (Wine 10's Wayland one,
     // through libwayland, that XDG_RUNTIME_DIR is not set): their lines are Wine's, and the
     // program's is the last.
     if (!windowsBuild) {
-        EXPECT_NE(err.find("DISPLAY"), std::string::npos) << err;
+        EXPECT_EQ(err, "springchain: " + withRuntime(GetParam().line, runtime) + "\n");
     } else if (const size_t own = err.rfind("\nspringchain: "); own != std::string::npos) {
         err.erase(0, own + 1);
     }
@@ -356,11 +478,42 @@ TEST_P(SpringchainWithoutDisplay, SaysSoAndFails) {
     EXPECT_EQ(program.out(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    , SpringchainWithoutDisplay,
-    ::testing::Values(Environment{"Unset", {}, {"DISPLAY"}}, Environment{"Empty", {"DISPLAY="}, {}},
-                      // Far above any display number in use: no server answers.
-                      Environment{"NoServer", {"DISPLAY=:65534"}, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+// A display far above any number in use, :65534, that no server answers.
+std::vector<Environment> withoutDisplay() {
+#ifdef WINE_PREFIX
+    return {{"Unset", {"WAYLAND_DISPLAY="}, {"DISPLAY"}, ""},
+            {"Empty", {"DISPLAY=", "WAYLAND_DISPLAY="}, {}, ""},
+            {"NoServer", {"DISPLAY=:65534", "WAYLAND_DISPLAY="}, {}, ""}};
+#else
+    const std::string neither = "no display: neither WAYLAND_DISPLAY nor DISPLAY is set";
+    const std::string noServer = "cannot open the X display named by DISPLAY (:65534)";
+    return {
+        {"NeitherSet", {"XDG_RUNTIME_DIR={runtime}"}, {"DISPLAY", "WAYLAND_DISPLAY"}, neither},
+        {"BothEmpty", {"DISPLAY=", "WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR={runtime}"}, {}, neither},
+        {"XNoServer", {"DISPLAY=:65534", "WAYLAND_DISPLAY="}, {}, noServer},
+        {"WaylandNoSocket",
+         {"WAYLAND_DISPLAY=wayland-none", "XDG_RUNTIME_DIR={runtime}"},
+         {"DISPLAY"},
+         "no display: no Wayland compositor at {runtime}/wayland-none (WAYLAND_DISPLAY), and "
+         "DISPLAY is not set"},
+        {"WaylandWithoutRuntimeFolder",
+         {"WAYLAND_DISPLAY=wayland-1"},
+         {"DISPLAY", "XDG_RUNTIME_DIR"},
+         "no display: WAYLAND_DISPLAY (wayland-1) is in XDG_RUNTIME_DIR, which is not set, and "
+         "DISPLAY is not set"},
+        {"WaylandRefused",
+         {"WAYLAND_DISPLAY={runtime}/refusing"},
+         {"DISPLAY"},
+         "cannot connect to the Wayland compositor at {runtime}/refusing (Connection refused)"},
+        {"WaylandNoSocketXNoServer",
+         {"WAYLAND_DISPLAY=wayland-none", "XDG_RUNTIME_DIR={runtime}", "DISPLAY=:65534"},
+         {},
+         noServer},
+    };
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(, SpringchainWithoutDisplay, ::testing::ValuesIn(withoutDisplay()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XRes.h>
+#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <algorithm>
 #include <chrono>
@@ -34,8 +35,10 @@ class XConventions : public ::testing::Test {
   protected:
     void SetUp() override {
         server.movePointerTo(1279, 1023);
-        program.emplace(SPRINGCHAIN_EXECUTABLE, std::vector<std::string>{},
-                        server.clientEnvironment());
+        // As a desktop's menu starts it: the startup notice is sent on the same connection.
+        std::vector<std::string> env = server.clientEnvironment();
+        env.push_back("DESKTOP_STARTUP_ID=springchain-test_TIME1234");
+        program.emplace(SPRINGCHAIN_EXECUTABLE, std::vector<std::string>{}, env);
         window.emplace(server, *program);
         ASSERT_EQ(waitUntilChainShows(*program, *window), "");
     }
@@ -67,6 +70,7 @@ TEST_F(XConventions, TheWindowCarriesWhatADesktopReads) {
         {"an empty title", "WM_NAME\\(STRING\\) = (\"\")?"},
         {"a normal window", "_NET_WM_WINDOW_TYPE\\(ATOM\\) = _NET_WM_WINDOW_TYPE_NORMAL"},
         {"the icon", "_NET_WM_ICON\\(CARDINAL\\) = .*"},
+        {"the launch", "_NET_STARTUP_ID\\(UTF8_STRING\\) = \"springchain-test_TIME1234\""},
     };
     for (const auto& e : expected)
         EXPECT_TRUE(std::regex_search(out, std::regex("(^|\n)" + e.line + "\n")))
@@ -103,6 +107,30 @@ TEST_F(XConventions, EachPingComesBackOnTheRootWithinATenthOfASecond) {
         const double ms = std::chrono::duration<double, std::milli>(*took).count();
         EXPECT_LT(ms, 100) << "ping " << stamp;
         std::printf("ping %ld answered in %.1f ms\n", stamp, ms);
+    }
+}
+
+// Queued on the server's connection without waiting, as a fast mouse delivers them: the
+// window is at the root's origin.
+void queueBurst(Display* dpy, int motions) {
+    for (int i = 0; i < motions; ++i)
+        XTestFakeMotionEvent(dpy, -1, (i * 37) % 200, (i * 53) % 200, 0);
+}
+
+// A ping that comes in the middle of a burst of motions waits for the next frame, as the
+// motions do, and is answered then.
+TEST_F(XConventions, APingInTheMiddleOfABurstIsAnswered) {
+    const std::unique_ptr<Display, int (*)(Display*)> client(XOpenDisplay(server.name().c_str()),
+                                                             XCloseDisplay);
+    ASSERT_TRUE(client);
+    XSelectInput(client.get(), DefaultRootWindow(client.get()), SubstructureNotifyMask);
+    for (long stamp = 2000; stamp < 2005; ++stamp) {
+        queueBurst(server.display(), 2000);
+        XFlush(server.display());
+        EXPECT_TRUE(pingAnswer(client.get(), window->id(), stamp, defaultTimeout))
+            << "ping " << stamp << " not answered; " << window->programState();
+        queueBurst(server.display(), 2000);
+        XFlush(server.display());
     }
 }
 
@@ -260,6 +288,13 @@ TEST_F(XSyncRequest, TheCounterReachesTheSerialOnlyOnceAFrameOfTheNewSizeIsSwapp
     EXPECT_LT(first->at, reached) << "the counter reached the serial "
                                   << (first->at - reached) / 1000000.0
                                   << " ms before the first frame at the new size was swapped";
+}
+
+TEST_F(XSyncRequest, ARequestInTheMiddleOfABurstIsAnswered) {
+    queueBurst(dpy, 3000);
+    XFlush(dpy);
+    ASSERT_NE(requestAndResize(), 0) << counterState();
+    EXPECT_EQ(window->size(), newSize);
 }
 
 // A window that is not seen draws no frame: it answers at once, or a window manager resizing

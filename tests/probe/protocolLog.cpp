@@ -66,12 +66,26 @@ std::vector<ProtocolLog::Request> ProtocolLog::events(const std::string& object,
 
 std::vector<ProtocolLog::Request> ProtocolLog::requestsOn(const std::string& interface,
                                                           const std::string& name) const {
+    return on(" -> " + interface + "@", name);
+}
+
+std::vector<ProtocolLog::Request> ProtocolLog::eventsOn(const std::string& interface,
+                                                        const std::string& name) const {
+    return on("] " + interface + "@", name);
+}
+
+std::string ProtocolLog::toplevel() const {
+    return toplevelSurface(protocol_);
+}
+
+std::vector<ProtocolLog::Request> ProtocolLog::on(const std::string& lead,
+                                                  const std::string& name) const {
     std::vector<Request> found;
-    const std::string object = " -> " + interface + "@", call = "." + name + "(";
+    const std::string call = "." + name + "(";
     for (size_t index = 0; index < protocol_.size(); ++index) {
         const std::string& line = protocol_[index];
-        const size_t at = line.find(object);
-        const size_t id = at + object.size();
+        const size_t at = line.find(lead);
+        const size_t id = at + lead.size();
         const size_t open = at == std::string::npos ? at : line.find(call, id);
         if (open == std::string::npos || open == id ||
             line.find_first_not_of("0123456789", id) != open)

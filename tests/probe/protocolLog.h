@@ -37,8 +37,12 @@ class ProtocolLog {
     // The requests of that name on an object, and the events of that name it got.
     std::vector<Request> requests(const std::string& object, const std::string& name) const;
     std::vector<Request> events(const std::string& object, const std::string& name) const;
-    // The requests of that name on any object of the interface.
+    // The requests of that name on any object of the interface, and the events of that name
+    // any object of it got.
     std::vector<Request> requestsOn(const std::string& interface, const std::string& name) const;
+    std::vector<Request> eventsOn(const std::string& interface, const std::string& name) const;
+    // The toplevel's surface, as "wl_surface@N", or empty.
+    std::string toplevel() const;
     // The width and height of the buffer last attached to the toplevel's surface, as the
     // request that made it gave them (wl_shm's or linux-dmabuf's), or nothing.
     std::optional<std::pair<int, int>> toplevelBufferSize() const;
@@ -46,6 +50,8 @@ class ProtocolLog {
   private:
     // Lines that hold that text, as requests: the time stamp and the arguments after it.
     std::vector<Request> calls(const std::string& text) const;
+    // Lines of calls of that name on "LEADnumber".
+    std::vector<Request> on(const std::string& lead, const std::string& name) const;
 
     std::string path_;
     std::vector<std::string> protocol_;

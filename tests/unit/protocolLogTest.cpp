@@ -36,6 +36,7 @@ const Fixture fixtures[] = {
 [ 996178.015]  -> wl_surface@18.commit()
 [ 996268.019]  -> wl_surface@3.attach(wl_buffer@29, 0, 0)
 [ 996268.048]  -> wl_surface@3.commit()
+[ 996268.093] wl_callback@24.done(6)
 )",
      {996172.642, 996268.048},
      {996268.048},
@@ -98,6 +99,11 @@ TEST_P(ProtocolLogTest, ReadsTheToplevelsRequestsAndLeavesTheProgramsOwnLines) {
     ASSERT_FALSE(attaches.empty());
     EXPECT_EQ(attaches.front().arguments, GetParam().attachArguments);
     EXPECT_EQ(log.toplevelSubsurfaces(), 2);
+    EXPECT_EQ(log.toplevel(), "wl_surface@3");
+    // An event is no request, and the other way round.
+    EXPECT_EQ(log.eventsOn("wl_callback", "done").size(), 1u);
+    EXPECT_EQ(log.requestsOn("wl_callback", "done").size(), 0u);
+    EXPECT_EQ(log.eventsOn("wl_surface", "commit").size(), 0u);
     EXPECT_EQ(log.otherLines(), "a line the program wrote itself\n");
 }
 

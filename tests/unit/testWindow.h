@@ -77,7 +77,16 @@ class TestWindow : public ofAppBaseWindow {
         for (auto& event : pending)
             event();
     }
+    // Events that come while it sleeps are queued, and never cut the sleep short.
+    void sleepUntil(clock::time_point deadline) override {
+        ++sleeps;
+        if (whileAsleep)
+            whileAsleep();
+        if (deadline > fakeNow)
+            fakeNow = deadline;
+    }
     void waitEvents(clock::time_point deadline) override {
+        ++waits;
         if (events.empty() && deadline > fakeNow)
             fakeNow = deadline;
     }
@@ -103,7 +112,8 @@ class TestWindow : public ofAppBaseWindow {
     RecordingRenderer recorder;
     std::vector<std::function<void()>> events;
     clock::time_point fakeNow{};
-    int width = 0, height = 0, screenMode = -1, swaps = 0;
+    int width = 0, height = 0, screenMode = -1, swaps = 0, sleeps = 0, waits = 0;
+    std::function<void()> whileAsleep;
     std::vector<std::pair<int, int>> shownAt; // the size at each showWindow
     bool verticalSync = false;
 };

@@ -313,6 +313,32 @@ TEST_F(ToolkitTest, FramesKeepToTheTargetRate) {
     EXPECT_EQ(window.now() - first, std::chrono::seconds(1));
 }
 
+// While seen, the loop sleeps to each deadline, whatever comes meanwhile: what came is taken in
+// order at the next frame, before it is drawn.
+TEST_F(ToolkitTest, WhileSeenItSleepsOnceAFrameAndEachFrameTakesWhatCameMeanwhileInOrder) {
+    ofSetFrameRate(50);
+    window.runFrames(1);
+    const auto first = window.now();
+    log.clear();
+    int motions = 0;
+    window.whileAsleep = [&] {
+        for (int i = 0; i < 3; ++i, ++motions)
+            window.post([motions] { ofNotifyMouseMoved(motions, 1); });
+        window.post([] {
+            ofNotifyMousePressed(9, 9, 0);
+            ofNotifyMouseDragged(8, 8);
+            ofNotifyMouseReleased(8, 8, 0);
+        });
+    };
+    window.runFrames(2);
+    EXPECT_EQ(window.sleeps, 2);
+    EXPECT_EQ(window.waits, 0);
+    EXPECT_EQ(window.now() - first, std::chrono::milliseconds(40));
+    const std::string burst = "pressed(9,9,0)@9,9 dragged(8,8,0)@8,8 released(8,8,0)@8,8 released ";
+    EXPECT_EQ(log, "moved(0,1)@0,1 moved(1,1)@1,1 moved(2,1)@2,1 " + burst + "update draw " +
+                       "moved(3,1)@3,1 moved(4,1)@4,1 moved(5,1)@5,1 " + burst + "update draw ");
+}
+
 // While unseen, nothing is drawn, cleared or swapped; the loop wakes for events or once a second,
 // and each turn keeps the clock and runs update. Seen again, frames go on at the schedule's next
 // deadline, with no burst to catch up.

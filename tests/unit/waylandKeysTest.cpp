@@ -1,12 +1,15 @@
 // The Wayland window's key, button and wheel tables and its choice of scale, checked against
 // the numbers freeglut delivers on X, so that an app sees the same codes on both.
 
+#include <chrono>
 #include <gtest/gtest.h>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "freeglutNumbers.h"
 #include "input.h"
+#include "wayland/waylandKeyRepeat.h"
 #include "wayland/waylandKeys.h"
 #include "wayland/waylandOutputs.h"
 
@@ -142,6 +145,92 @@ TEST(WaylandKeys, WheelFramesMakeWholeNotchesFromTheirMostExactValue) {
         }
         EXPECT_EQ(notches, c.notches) << c.name;
     }
+}
+
+// A held key's repeats as the loop takes them: presses and releases as their stamps place them,
+// counts at each poll, at times in ms from the first press.
+TEST(WaylandKeyRepeat, RepeatsFallDueAfterTheDelayAtTheRateAndEachPollTakesAllDueByThen) {
+    enum Kind { press, release, poll };
+    struct Step {
+        Kind kind;
+        int ms;
+        uint32_t key = 1;
+        int repeats = 0; // due at a poll, or before a press or release, as the seat takes them
+    };
+    const struct {
+        const char* name;
+        int rate, delay;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"none before the delay, then one each period",
+         25,
+         600,
+         {{press, 0}, {poll, 599}, {poll, 600, 1, 1}, {poll, 639}, {poll, 640, 1, 1}}},
+        {"a rate above the frame rate: every repeat due by a poll, at that poll",
+         100,
+         500,
+         {{press, 0}, {poll, 500, 1, 1}, {poll, 520, 1, 2}, {poll, 540, 1, 2}}},
+        {"a release read with the poll after it: the repeats before it, then none",
+         25,
+         600,
+         {{press, 0}, {poll, 620, 1, 1}, {release, 700, 1, 2}, {poll, 720}, {poll, 2000}}},
+        {"a press and its release in one frame, held shorter than the delay",
+         25,
+         600,
+         {{press, 0}, {release, 15}, {poll, 20}, {poll, 700}}},
+        {"a loop held up for a second repeats once and starts over",
+         25,
+         600,
+         {{press, 0}, {poll, 600, 1, 1}, {poll, 2000, 1, 1}, {poll, 2039}, {poll, 2040, 1, 1}}},
+        {"another key's release leaves it repeating",
+         25,
+         600,
+         {{press, 0}, {release, 100, 2}, {poll, 600, 1, 1}}},
+        {"a press of another key starts over from it",
+         25,
+         600,
+         {{press, 0}, {press, 500, 2}, {poll, 600}, {poll, 1100, 2, 1}}},
+        {"a rate of 0: no repeats", 0, 600, {{press, 0}, {poll, 5000}}},
+    };
+    const WaylandKeyRepeat::clock::time_point start{std::chrono::hours(1)};
+    for (const auto& c : cases) {
+        WaylandKeyRepeat repeat;
+        repeat.setRate(c.rate, c.delay);
+        for (const Step& step : c.steps) {
+            const auto at = start + std::chrono::milliseconds(step.ms);
+            const std::string where = std::string(c.name) + ", at " + std::to_string(step.ms);
+            EXPECT_EQ(repeat.due(at), step.repeats) << where;
+            if (step.repeats > 0) {
+                EXPECT_EQ(repeat.key(), step.key) << where;
+            }
+            if (step.kind == press)
+                repeat.press(step.key, at);
+            else if (step.kind == release)
+                repeat.release(step.key);
+        }
+    }
+}
+
+TEST(WaylandKeyRepeat, AStampWithinASecondBeforeNowIsWhenTheKeyWentOtherwiseNow) {
+    using std::chrono::milliseconds;
+    // Stamps are ms of the same clock, modulo 2^32.
+    const WaylandKeyRepeat::clock::time_point now{milliseconds((1ll << 32) + 3)};
+    const struct {
+        const char* name;
+        uint32_t stamp;
+        WaylandKeyRepeat::clock::time_point at;
+    } cases[] = {
+        {"a frame ago", 3u - 15u, now - milliseconds(15)},
+        {"now", 3, now},
+        {"across the stamps' wrap", 0xfffffffeu, now - milliseconds(5)},
+        {"ahead of now", 8, now},
+        {"two seconds ago", 3u - 2000u, now},
+        {"from another clock", 123456, now},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(waylandStampTime(c.stamp, now).time_since_epoch().count(),
+                  c.at.time_since_epoch().count())
+            << c.name;
 }
 
 TEST(WaylandOutputs, TheBufferScaleIsTheLargestOfTheOutputsTheWindowIsOn) {

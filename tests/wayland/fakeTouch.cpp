@@ -1,12 +1,15 @@
-// A finger on KWin's seat, through KWin's fake input protocol: fakeTouch after FILE down X Y
-// [motion X Y]... up..., in the compositor's global coordinates, each step a touch frame of its
-// own, sent once FILE exists: KWin may give its seat a touchscreen only once this client's device
-// is there, and a window gets touches only once it has taken that touchscreen. KWin offers
-// org_kde_kwin_fake_input to a client only when started with KWIN_WAYLAND_NO_PERMISSION_CHECKS=1,
-// and only to one whose executable it can read, so this runs as KWin's user, apart from the
-// tests, from the sandbox's copy of it. Ends once KWin has read every step; one line on stderr
-// and status 1 if it cannot.
+// A finger, a pointer and keys on KWin's seat, through KWin's fake input protocol: fakeTouch
+// after FILE down X Y [motion X Y]... up..., in the compositor's global coordinates, each touch
+// step a touch frame of its own, sent once FILE exists: KWin may give its seat a touchscreen only
+// once this client's device is there, and a window gets touches only once it has taken that
+// touchscreen. The pointer's steps, pointer X Y, press and release (the left button) and key
+// CODE (a Linux key code, pressed and let go), are sent together with those around them, in one
+// burst that KWin hands on as it reads it. KWin offers org_kde_kwin_fake_input to a client only
+// when started with KWIN_WAYLAND_NO_PERMISSION_CHECKS=1, and only to one whose executable it can
+// read, so this runs as KWin's user, apart from the tests, from the sandbox's copy of it. Ends
+// once KWin has read every step; one line on stderr and status 1 if it cannot.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,9 +22,12 @@
 
 namespace {
 
-// Touch requests came with version 2.
+// Touch requests came with version 2, the pointer's absolute motion with 3, keys with 4.
 constexpr uint32_t touchVersion = 2;
+constexpr uint32_t pointerVersion = 3;
+constexpr uint32_t keyVersion = 4;
 constexpr uint32_t finger = 0;
+constexpr uint32_t leftButton = 0x110;
 
 [[noreturn]] void fail(const std::string& why) {
     std::fprintf(stderr, "fakeTouch: %s\n", why.c_str());
@@ -33,8 +39,8 @@ void global(void* data, wl_registry* registry, uint32_t name, const char* interf
     auto** input = static_cast<org_kde_kwin_fake_input**>(data);
     if (std::strcmp(interface, org_kde_kwin_fake_input_interface.name) == 0 &&
         version >= touchVersion)
-        *input = static_cast<org_kde_kwin_fake_input*>(
-            wl_registry_bind(registry, name, &org_kde_kwin_fake_input_interface, touchVersion));
+        *input = static_cast<org_kde_kwin_fake_input*>(wl_registry_bind(
+            registry, name, &org_kde_kwin_fake_input_interface, std::min(version, keyVersion)));
 }
 
 void globalRemove(void*, wl_registry*, uint32_t) {}
@@ -72,12 +78,38 @@ int main(int argc, char** argv) {
         fail("the compositor offers no org_kde_kwin_fake_input of version 2 or later");
     org_kde_kwin_fake_input_authenticate(input, "springchain tests", "a finger for the tests");
 
+    const uint32_t version = org_kde_kwin_fake_input_get_version(input);
+    const auto needs = [version](uint32_t since, const std::string& step) {
+        if (version < since)
+            fail("the compositor's org_kde_kwin_fake_input is of version " +
+                 std::to_string(version) + ", too old for " + step);
+    };
     for (int i = 1; i < argc; ++i) {
         const std::string step = argv[i];
         if (step == "after" && i + 1 < argc) {
             if (wl_display_roundtrip(display) < 0)
                 fail("the compositor closed the connection");
             waitForFile(argv[++i]);
+            continue;
+        }
+        if (step == "pointer" && i + 2 < argc) {
+            needs(pointerVersion, step);
+            org_kde_kwin_fake_input_pointer_motion_absolute(input, coordinate(argv[i + 1]),
+                                                            coordinate(argv[i + 2]));
+            i += 2;
+            continue;
+        }
+        if (step == "press" || step == "release") {
+            org_kde_kwin_fake_input_button(input, leftButton,
+                                           step == "press" ? WL_POINTER_BUTTON_STATE_PRESSED
+                                                           : WL_POINTER_BUTTON_STATE_RELEASED);
+            continue;
+        }
+        if (step == "key" && i + 1 < argc) {
+            needs(keyVersion, step);
+            const auto code = static_cast<uint32_t>(std::stoul(argv[++i]));
+            org_kde_kwin_fake_input_keyboard_key(input, code, WL_KEYBOARD_KEY_STATE_PRESSED);
+            org_kde_kwin_fake_input_keyboard_key(input, code, WL_KEYBOARD_KEY_STATE_RELEASED);
             continue;
         }
         if (step == "up") {
@@ -96,6 +128,8 @@ int main(int argc, char** argv) {
         if (wl_display_roundtrip(display) < 0)
             fail("the compositor closed the connection");
     }
+    if (wl_display_roundtrip(display) < 0)
+        fail("the compositor closed the connection");
     org_kde_kwin_fake_input_destroy(input);
     wl_registry_destroy(registry);
     wl_display_disconnect(display);

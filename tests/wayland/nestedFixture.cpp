@@ -10,21 +10,6 @@ using e2e::chainMismatch;
 using e2e::describeStatus;
 using e2e::isGrey;
 
-Box greyContent(const Image& image) {
-    Box box{image.width, image.height, -1, -1};
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0, run = 0; x < image.width; ++x) {
-            run = isGrey(image.at(x, y), 204, 0) ? run + 1 : 0;
-            if (run >= 60) {
-                box.top = std::min(box.top, y);
-                box.bottom = std::max(box.bottom, y);
-                box.left = std::min(box.left, x - run + 1);
-                box.right = std::max(box.right, x);
-            }
-        }
-    return box;
-}
-
 Image crop(const Image& image, const Box& box) {
     Image part;
     part.width = box.width();
@@ -66,15 +51,16 @@ TitleBar titleBar(const Image& image, const Box& content) {
     return bar;
 }
 
-NestedTest::NestedTest(wl::Nested::Kind kind, double scale, bool logged)
-    : compositor(kind, scale), scale(scale) {
+NestedTest::NestedTest(wl::Nested::Kind kind, double scale, bool logged, std::string executable)
+    : compositor(kind, scale), scale(scale),
+      executable(executable.empty() ? SPRINGCHAIN_EXECUTABLE : std::move(executable)) {
     if (logged)
         log.emplace(compositor.sandbox().folder() + "/program.log");
 }
 
 void NestedTest::SetUp() {
     std::vector<std::string> environment = compositor.clientEnvironment();
-    e2e::Launcher launcher{{SPRINGCHAIN_EXECUTABLE}, {}};
+    e2e::Launcher launcher{{executable}, {}};
     if (log) {
         environment.push_back("WAYLAND_DEBUG=client");
         launcher = wl::withStderrTo(launcher, compositor.sandbox().folder() + "/program.log");

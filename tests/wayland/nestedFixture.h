@@ -23,16 +23,8 @@ using namespace std::chrono_literals;
 // machine, and far shorter than the default timeout a hang would run into.
 constexpr e2e::Clock::duration promptly = 3s;
 
-// A rectangle of the output, edges included.
-struct Box {
-    int left = 0, top = 0, right = -1, bottom = -1;
-    int width() const { return right - left + 1; }
-    int height() const { return bottom - top + 1; }
-};
-
-// Where the window's grey content is: the rows with a long run of the background's exact grey,
-// longer than the discs are wide, which nothing else on the output has.
-Box greyContent(const Image& image);
+using wl::Box;
+using wl::greyContent;
 Image crop(const Image& image, const Box& box);
 bool near(Rgb a, Rgb b, int tolerance);
 
@@ -48,8 +40,10 @@ TitleBar titleBar(const Image& image, const Box& content);
 
 class NestedTest : public ::testing::Test {
   protected:
-    // logged: the program's requests logged by libwayland, for checks of what it asks.
-    explicit NestedTest(wl::Nested::Kind kind, double scale = 1, bool logged = false);
+    // logged: the program's requests logged by libwayland, for checks of what it asks;
+    // executable: the program run, springchain when empty.
+    explicit NestedTest(wl::Nested::Kind kind, double scale = 1, bool logged = false,
+                        std::string executable = "");
 
     // Starts the program and waits for its 200x200 content, in device pixels by the scale, to
     // be drawn grey, when it takes input.
@@ -76,6 +70,7 @@ class NestedTest : public ::testing::Test {
 
     wl::Nested compositor;
     const double scale;
+    const std::string executable;
     std::optional<wl::ProtocolLog> log;
     std::optional<Process> program;
     Image shot;

@@ -471,6 +471,56 @@ TEST_F(WaylandProbe, KeysGetTheCodesTheyGetOnX) {
     }
 }
 
+// A held key repeats as X's autorepeat does, a release and a press each time, from the
+// compositor's delay on and at its rate; at 100 a second, above the frame rate, every repeat
+// due by a frame comes at that frame: between the press and the release the program took, as
+// many as fall due, within one for the rounding of times.
+TEST_F(WaylandProbe, AHeldKeyRepeatsAtTheCompositorsRateAboveTheFrameRate) {
+    compositor.swaymsg({"input", "type:keyboard", "repeat_delay", "250"});
+    compositor.swaymsg({"input", "type:keyboard", "repeat_rate", "100"});
+    vnc->movePointer(100, 100);
+    const auto count = [&](const std::string& line) {
+        size_t n = 0;
+        for (size_t at = 0; (at = program->out().find(line + "\n", at)) != std::string::npos; ++at)
+            ++n;
+        return n;
+    };
+    ASSERT_TRUE(program->waitFor([&] {
+        log->update();
+        const auto info = log->eventsOn("wl_keyboard", "repeat_info");
+        return !info.empty() && info.back().arguments == "100, 250";
+    })) << "sway never gave the keyboard's new rate; "
+        << state();
+    vnc->key(XK_a, true);
+    ASSERT_TRUE(program->waitFor([&] { return count("[probe] keyPressed 97") > 40; })) << state();
+    vnc->key(XK_a, false);
+    // Once the next key's press is out, all of the first's lines are.
+    vnc->pressKey(XK_b);
+    ASSERT_TRUE(printed("[probe] keyPressed 98")) << state();
+
+    std::vector<std::string> keys;
+    for (std::string& line : linesStarting(program->out(), "[probe] key"))
+        keys.push_back(std::move(line));
+    const auto b = std::find(keys.begin(), keys.end(), "[probe] keyPressed 98");
+    keys.erase(b, keys.end());
+    ASSERT_GE(keys.size(), 2u);
+    const size_t repeats = (keys.size() - 2) / 2;
+    for (size_t i = 0; i < keys.size(); ++i)
+        EXPECT_EQ(keys[i], i % 2 ? "[probe] keyReleased 97" : "[probe] keyPressed 97")
+            << "line " << i;
+    log->update();
+    // The a key's (Linux's 30) press and release as the program took them, by its log's stamps:
+    // wayvnc's keyboard stamps its keys 0, which the program takes as the time it reads them.
+    std::vector<double> taken;
+    for (const auto& event : log->eventsOn("wl_keyboard", "key"))
+        if (event.arguments.find(", 30, ") != std::string::npos)
+            taken.push_back(event.ms);
+    ASSERT_EQ(taken.size(), 2u) << "the a key's press and release, in the protocol log";
+    const double held = taken[1] - taken[0];
+    const double due = held < 250 ? 0 : std::floor((held - 250) / 10) + 1;
+    EXPECT_NEAR(static_cast<double>(repeats), due, 1) << "held " << held << " ms";
+}
+
 // Escape, and the compositor closing the window, end the program: the exit callback once,
 // status 0.
 TEST_F(WaylandProbe, EscapeAndTheCompositorsCloseEndWithStatusZero) {

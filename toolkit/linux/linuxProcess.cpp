@@ -1,6 +1,5 @@
 #include "process.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -10,18 +9,14 @@
 #include <pthread.h>
 #include <unistd.h>
 
-#include "rasteriserThreads.h"
+#include "endingLines.h"
 
 namespace {
 
 volatile std::sig_atomic_t endingSignal = 0;
 
-constexpr int endingBound = 5; // seconds
 int boundStatus = 0;
-char boundLine[200];
-int boundLineLength = 0;
-char crashLine[200];
-int crashLineLength = 0;
+ofEndingLines lines;
 
 extern "C" void onEndingSignal(int number) {
     endingSignal = number;
@@ -42,10 +37,10 @@ extern "C" void onEndingSignal(int number) {
 // Its own thread, so that it ends the process wherever the loop's thread is stuck. Only
 // async-signal-safe calls: the stuck thread may hold stdio's or malloc's lock.
 void* endAtTheBound(void*) {
-    timespec left{endingBound, 0};
+    timespec left{ofEndingBoundSeconds, 0};
     while (nanosleep(&left, &left) != 0) {
     }
-    (void)!write(STDERR_FILENO, boundLine, static_cast<size_t>(boundLineLength));
+    (void)!write(STDERR_FILENO, lines.bound, static_cast<size_t>(lines.boundLength));
     if (boundStatus == OF_STATUS_AS_REQUESTED)
         endBySignal(endingSignal != 0 ? endingSignal : SIGTERM);
     _exit(boundStatus);
@@ -54,23 +49,10 @@ void* endAtTheBound(void*) {
 // A driver that goes on after a fault (Mesa, with the reply to a request the server refused
 // left unfilled) may crash on the way out: that ends the process too, with its status.
 extern "C" void onCrashWhileEnding(int) {
-    (void)!write(STDERR_FILENO, crashLine, static_cast<size_t>(crashLineLength));
+    (void)!write(STDERR_FILENO, lines.crash, static_cast<size_t>(lines.crashLength));
     if (boundStatus == OF_STATUS_AS_REQUESTED)
         endBySignal(endingSignal != 0 ? endingSignal : SIGTERM);
     _exit(boundStatus);
-}
-
-// The lines are made now, while stdio is surely free.
-void makeLines() {
-    const int length =
-        std::snprintf(boundLine, sizeof boundLine,
-                      "%s: exit handling did not finish within %d s; ended without it\n",
-                      ofProgramName(), endingBound);
-    boundLineLength = std::clamp(length, 0, static_cast<int>(sizeof boundLine) - 1);
-    const int crash = std::snprintf(
-        crashLine, sizeof crashLine,
-        "%s: a library crashed while the program was ending; ended without it\n", ofProgramName());
-    crashLineLength = std::clamp(crash, 0, static_cast<int>(sizeof crashLine) - 1);
 }
 
 // Not in the sanitizer build, whose own reports of a crash are what it is for.
@@ -129,7 +111,7 @@ void ofBoundEnding(int status) {
         return;
     bounded = true;
     boundStatus = status;
-    makeLines();
+    lines = ofMakeEndingLines();
     catchCrashes();
     sigset_t all;
     sigset_t previous;

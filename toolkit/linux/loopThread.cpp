@@ -19,7 +19,7 @@ namespace {
 // app's exit handling is registered later, so runs first) and before the driver starts on the
 // display's. A leak report ends the process at once: what the app printed goes out first, so
 // that the report does not swallow it.
-void checkLeaksBeforeTeardown() {
+void checkLeaksAtExit() {
 #if defined(SANITIZED_BUILD)
     std::fflush(stdout);
     __lsan_do_leak_check();
@@ -28,12 +28,16 @@ void checkLeaksBeforeTeardown() {
 
 } // namespace
 
-// The loop sleeps to each frame's deadline; the kernel's default 50 us of timer slack would be
-// added to every wake-up. Set after the driver started its threads, so it applies to this
-// thread alone.
-void linuxSettleLoopThread() {
+void linuxTightenTimerSlack() {
     prctl(PR_SET_TIMERSLACK, 1UL);
-    std::atexit(checkLeaksBeforeTeardown);
+}
+
+void linuxCheckLeaksBeforeTeardown() {
+    std::atexit(checkLeaksAtExit);
+}
+
+void linuxSleepUntil(std::chrono::steady_clock::time_point deadline) {
+    linuxWaitOnSockets(nullptr, 0, deadline);
 }
 
 void linuxWaitOnSocket(pollfd& socket, std::chrono::steady_clock::time_point deadline) {

@@ -60,20 +60,26 @@ const xdg_wm_base_listener wmBaseListener = {
 
 } // namespace
 
-std::unique_ptr<WaylandDisplay> WaylandDisplay::connect() {
+std::unique_ptr<WaylandDisplay> WaylandDisplay::connect(std::string& missed) {
     const char* name = std::getenv("WAYLAND_DISPLAY");
     if (name && !*name)
         return nullptr;
     std::string socket = name ? name : "wayland-0";
     if (socket[0] != '/') {
         const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-        if (!runtime || !*runtime)
+        if (!runtime || !*runtime) {
+            if (name)
+                missed = "WAYLAND_DISPLAY (" + socket + ") is in XDG_RUNTIME_DIR, which is not set";
             return nullptr;
+        }
         socket = std::string(runtime) + "/" + socket;
     }
     struct stat status {};
-    if (stat(socket.c_str(), &status) != 0 || !S_ISSOCK(status.st_mode))
+    if (stat(socket.c_str(), &status) != 0 || !S_ISSOCK(status.st_mode)) {
+        if (name)
+            missed = "no Wayland compositor at " + socket + " (WAYLAND_DISPLAY)";
         return nullptr;
+    }
     wl_log_set_handler_client(quietLog);
     wl_display* display = wl_display_connect(name);
     if (!display)
@@ -91,6 +97,7 @@ WaylandDisplay::~WaylandDisplay() {
         return;
     seats.clear();
     icon.destroy();
+    activation.destroy();
     for (const Output& o : outputList)
         wl_output_destroy(o.output);
     if (viewporter)
@@ -171,6 +178,7 @@ void WaylandDisplay::onGlobal(wl_registry* r, uint32_t name, const char* interfa
         outputList.push_back({output, name});
         outputs.add(output);
     } else if (icon.offer(r, name, interface, version)) {
+    } else if (activation.offer(r, name, interface, version)) {
     } else if (std::strcmp(interface, wl_seat_interface.name) == 0) {
         const uint32_t bound = std::min(version, 8u);
         auto* seat = static_cast<wl_seat*>(wl_registry_bind(r, name, &wl_seat_interface, bound));
@@ -223,16 +231,21 @@ void WaylandDisplay::dispatch() {
         failed();
 }
 
-// A loop that has a frame due at every turn never waits, and would otherwise never read.
+// All the socket holds, however many reads that takes (libwayland reads 4 KB at a time): the
+// loop reads once a frame, and what it left there would add up until the compositor, finding
+// the socket full, disconnected the program.
 void WaylandDisplay::readAvailable() {
-    while (wl_display_prepare_read(display) != 0)
-        dispatch();
-    pollfd socket{wl_display_get_fd(display), POLLIN, 0};
-    if (poll(&socket, 1, 0) > 0) {
+    for (;;) {
+        while (wl_display_prepare_read(display) != 0)
+            dispatch();
+        pollfd socket{wl_display_get_fd(display), POLLIN, 0};
+        if (poll(&socket, 1, 0) <= 0) {
+            wl_display_cancel_read(display);
+            return;
+        }
         if (wl_display_read_events(display) < 0)
             failed();
-    } else {
-        wl_display_cancel_read(display);
+        dispatch();
     }
 }
 
@@ -242,8 +255,6 @@ void WaylandDisplay::flush() {
 }
 
 void WaylandDisplay::wait(clock::time_point deadline) {
-    for (const auto& seat : seats)
-        deadline = std::min(deadline, seat->repeatDeadline());
     if (wl_display_prepare_read(display) != 0)
         return;
     short events = POLLIN;

@@ -2,8 +2,10 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "waylandActivation.h"
 #include "waylandIcon.h"
 #include "waylandOutputs.h"
 #include "waylandSeat.h"
@@ -25,9 +27,9 @@ class WaylandDisplay {
 
     // Connects to the compositor that WAYLAND_DISPLAY names, or to wayland-0 when it is unset.
     // Null, for X to be used instead, when there is none to connect to: WAYLAND_DISPLAY is set
-    // but empty, or no socket is where it points. A socket that is there but takes no connection
-    // ends the process with a message.
-    static std::unique_ptr<WaylandDisplay> connect();
+    // but empty, or no socket is where it points (said in `missed`, where it is set). A socket
+    // that is there but takes no connection ends the process with a message.
+    static std::unique_ptr<WaylandDisplay> connect(std::string& missed);
 
     explicit WaylandDisplay(wl_display* display);
     ~WaylandDisplay();
@@ -40,13 +42,14 @@ class WaylandDisplay {
 
     // Events already read, without waiting.
     void dispatch();
-    // What the socket holds already, without waiting, then what it read.
+    // Everything the socket holds already, without waiting, each read dispatched.
     void readAvailable();
     // Requests written so far sent on, as far as the socket takes them now.
     void flush();
-    // Until the socket has events to read, the deadline or a held key's next repeat is reached,
-    // or a request to end comes; events already queued return at once, for the next turn.
+    // Until the socket has events to read, the deadline is reached, or a request to end comes;
+    // events already queued return at once, for the next turn.
     void wait(clock::time_point deadline);
+    // The held keys' repeats due by now.
     void repeatKeys(clock::time_point now);
     // The window's scale changed: each seat's cursor over it is made again to match.
     void rescaleCursors(int scale);
@@ -67,6 +70,7 @@ class WaylandDisplay {
     wp_fractional_scale_manager_v1* fractionalScaleManager = nullptr;
     wp_viewporter* viewporter = nullptr;
     WaylandIcon icon;
+    WaylandActivation activation;
     WaylandOutputs outputs;
     WaylandSeatContext seatContext;
     // An output came, went or changed its scale or size since the window last looked.

@@ -83,24 +83,42 @@ void WaylandEgl::open(wl_display* wayland) {
         ofFail("no OpenGL context could be made on the Wayland display (%s)", eglErrorName());
 }
 
+// Met in setup and in a poll alike (a resize before the first swap makes the surface again),
+// so a fault is said and returned from: the core ends the program, and with no surface left
+// nothing is drawn or swapped through it until then.
 void WaylandEgl::makeSurface(wl_surface* wayland, int pixelWidth, int pixelHeight) {
-    if (surface) {
-        eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-        eglDestroySurface(display, surface);
-        wl_egl_window_destroy(window);
-    }
+    dropSurface();
     window = wl_egl_window_create(wayland, pixelWidth, pixelHeight);
-    if (!window)
-        ofFail("no EGL window could be made on the Wayland surface");
+    if (!window) {
+        ofFault("no EGL window could be made on the Wayland surface");
+        return;
+    }
     surface = eglCreatePlatformWindowSurface(display, config, window, nullptr);
-    if (surface == EGL_NO_SURFACE)
-        ofFail("no EGL surface could be made for the Wayland window (%s)", eglErrorName());
-    if (!eglMakeCurrent(display, surface, surface, context))
-        ofFail("no OpenGL context could be made current on the Wayland display (%s)",
-               eglErrorName());
+    if (surface == EGL_NO_SURFACE) {
+        ofFault("no EGL surface could be made for the Wayland window (%s)", eglErrorName());
+        dropSurface();
+        return;
+    }
+    if (!eglMakeCurrent(display, surface, surface, context)) {
+        ofFault("no OpenGL context could be made current on the Wayland display (%s)",
+                eglErrorName());
+        dropSurface();
+        return;
+    }
     // Never wait in a swap for the compositor: it sends nothing while the window is hidden,
     // and the loop paces frames itself.
     eglSwapInterval(display, 0);
+}
+
+void WaylandEgl::dropSurface() {
+    if (surface) {
+        eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        eglDestroySurface(display, surface);
+    }
+    if (window)
+        wl_egl_window_destroy(window);
+    surface = nullptr;
+    window = nullptr;
 }
 
 void WaylandEgl::resize(int pixelWidth, int pixelHeight) {

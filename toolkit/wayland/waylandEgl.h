@@ -16,9 +16,9 @@ class WaylandEgl {
     // EGL on the display and a context, or the program ends saying what is missing.
     void open(wl_display* display);
     // A buffer of this many pixels for the surface, with the context made current on it; made
-    // again when there is one already.
+    // again when there is one already. On failure, a fault (ofFault) and no surface.
     void makeSurface(wl_surface* surface, int pixelWidth, int pixelHeight);
-    bool hasSurface() const { return window != nullptr; }
+    bool hasSurface() const { return surface != nullptr; }
     // Taken at the next swap.
     void resize(int pixelWidth, int pixelHeight);
     bool swap();
@@ -26,6 +26,8 @@ class WaylandEgl {
     void close();
 
   private:
+    void dropSurface();
+
     wl_egl_window* window = nullptr;
     void* display = nullptr;
     void* surface = nullptr;

@@ -85,8 +85,8 @@ const wl_keyboard_listener keyboardListener = {
     },
     [](void*, wl_keyboard*, uint32_t, wl_surface*, wl_array*) {},
     [](void* data, wl_keyboard*, uint32_t, wl_surface*) { seatOf(data).onKeyboardLeave(); },
-    [](void* data, wl_keyboard*, uint32_t, uint32_t, uint32_t key, uint32_t state) {
-        seatOf(data).onKey(key, state == WL_KEYBOARD_KEY_STATE_PRESSED);
+    [](void* data, wl_keyboard*, uint32_t, uint32_t time, uint32_t key, uint32_t state) {
+        seatOf(data).onKey(key, state == WL_KEYBOARD_KEY_STATE_PRESSED, time);
     },
     [](void* data, wl_keyboard*, uint32_t, uint32_t depressed, uint32_t latched, uint32_t locked,
        uint32_t group) { seatOf(data).onModifiers(depressed, latched, locked, group); },
@@ -202,7 +202,7 @@ void WaylandSeat::dropKeyboard() {
     else
         wl_keyboard_destroy(keyboard);
     keyboard = nullptr;
-    repeating = false;
+    repeat.stop();
     xkb_state_unref(keyState);
     keyState = nullptr;
     xkb_keymap_unref(keymap);
@@ -369,11 +369,11 @@ void WaylandSeat::onKeymap(int fd, uint32_t size) {
     xkb_keymap_unref(keymap);
     keymap = next;
     keyState = xkb_state_new(keymap);
-    repeating = false;
+    repeat.stop();
 }
 
 void WaylandSeat::onKeyboardLeave() {
-    repeating = false;
+    repeat.stop();
 }
 
 int WaylandSeat::keyCode(uint32_t key) const {
@@ -385,22 +385,21 @@ int WaylandSeat::keyCode(uint32_t key) const {
                          xkb_state_key_get_utf32(keyState, code));
 }
 
-void WaylandSeat::onKey(uint32_t key, bool down) {
+// The repeats that fell due before the event come first.
+void WaylandSeat::onKey(uint32_t key, bool down, uint32_t stamp) {
+    const clock::time_point at = waylandStampTime(stamp, clock::now());
+    repeatKeys(at);
     const int code = keyCode(key);
     context.inputCame = true;
     if (down) {
         if (code != 0)
             ofNotifyKeyPressed(code);
-        if (repeatRate > 0 && keymap && xkb_keymap_key_repeats(keymap, key + 8)) {
-            repeating = true;
-            repeatingKey = key;
-            nextRepeat = clock::now() + repeatDelay;
-        }
+        if (keymap && xkb_keymap_key_repeats(keymap, key + 8))
+            repeat.press(key, at);
     } else {
         if (code != 0)
             ofNotifyKeyReleased(code);
-        if (repeating && repeatingKey == key)
-            repeating = false;
+        repeat.release(key);
     }
 }
 
@@ -411,29 +410,16 @@ void WaylandSeat::onModifiers(uint32_t depressed, uint32_t latched, uint32_t loc
 }
 
 void WaylandSeat::onRepeatInfo(int32_t rate, int32_t delay) {
-    repeatRate = std::max(rate, 0);
-    repeatDelay = std::chrono::milliseconds(std::max(delay, 0));
-    if (repeatRate == 0)
-        repeating = false;
-}
-
-WaylandSeat::clock::time_point WaylandSeat::repeatDeadline() const {
-    return repeating ? nextRepeat : clock::time_point::max();
+    repeat.setRate(rate, delay);
 }
 
 // A repeat is a release and a press, as X's autorepeat delivers it, with the key read again
-// under the modifiers now in effect. A loop that fell behind repeats once and starts over
-// rather than catching up in a burst.
+// under the modifiers now in effect.
 void WaylandSeat::repeatKeys(clock::time_point now) {
-    if (!repeating || now < nextRepeat)
-        return;
-    const int code = keyCode(repeatingKey);
-    if (code != 0) {
+    const int count = repeat.due(now);
+    const int code = count > 0 ? keyCode(repeat.key()) : 0;
+    for (int i = 0; i < count && code != 0; ++i) {
         ofNotifyKeyReleased(code);
         ofNotifyKeyPressed(code);
     }
-    const clock::duration period = std::chrono::microseconds(1000000 / repeatRate);
-    nextRepeat += period;
-    if (nextRepeat <= now)
-        nextRepeat = now + period;
 }

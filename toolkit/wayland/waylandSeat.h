@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 
+#include "waylandKeyRepeat.h"
 #include "waylandKeys.h"
 
 struct wl_compositor;
@@ -47,8 +48,7 @@ class WaylandSeat {
     // The window's scale changed: the cursor over it is made again to match.
     void rescaleCursor();
 
-    // The compositor leaves key repeat to its clients: a held key repeats from this time.
-    clock::time_point repeatDeadline() const;
+    // The repeats of a held key due by now, each a release and a press.
     void repeatKeys(clock::time_point now);
 
     // Listener entry points; not for other callers.
@@ -64,7 +64,7 @@ class WaylandSeat {
     void onPointerAxisValue120(int axis, int steps);
     void onKeymap(int fd, uint32_t size);
     void onKeyboardLeave();
-    void onKey(uint32_t key, bool down);
+    void onKey(uint32_t key, bool down, uint32_t stamp);
     void onModifiers(uint32_t depressed, uint32_t latched, uint32_t locked, uint32_t group);
     void onRepeatInfo(int32_t rate, int32_t delay);
     void onTouchDown(wl_surface* surface, int id, double x, double y);
@@ -103,10 +103,5 @@ class WaylandSeat {
     wl_keyboard* keyboard = nullptr;
     xkb_keymap* keymap = nullptr;
     xkb_state* keyState = nullptr;
-    // X's defaults until the compositor says otherwise.
-    int repeatRate = 25; // per second; 0 for none
-    clock::duration repeatDelay = std::chrono::milliseconds(660);
-    uint32_t repeatingKey = 0;
-    bool repeating = false;
-    clock::time_point nextRepeat{};
+    WaylandKeyRepeat repeat;
 };

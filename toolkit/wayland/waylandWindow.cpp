@@ -97,8 +97,8 @@ constexpr int framesUnansweredWhenUnseen = 3;
 
 } // namespace
 
-std::unique_ptr<ofAppBaseWindow> waylandConnect() {
-    std::unique_ptr<WaylandDisplay> display = WaylandDisplay::connect();
+std::unique_ptr<ofAppBaseWindow> waylandConnect(std::string& missed) {
+    std::unique_ptr<WaylandDisplay> display = WaylandDisplay::connect(missed);
     if (!display)
         return nullptr;
     return std::make_unique<ofAppWaylandWindow>(std::move(display));
@@ -228,7 +228,8 @@ void ofAppWaylandWindow::setupOpenGL(int w, int h, int screenMode) {
         return;
     applyGeometry();
     openGL();
-    linuxSettleLoopThread();
+    linuxTightenTimerSlack();
+    linuxCheckLeaksBeforeTeardown();
 }
 
 // The title is left empty: compositors and task bars name the window by its app id,
@@ -342,10 +343,11 @@ float ofAppWaylandWindow::scaleFor(int w, int h) {
     return viewport ? static_cast<float>(scale) : static_cast<float>(bufferScale);
 }
 
+// Everything the compositor sent since the last poll: its answers to the last frame, pings and
+// input, which waited in the socket, and the held keys' repeats due by now.
 void ofAppWaylandWindow::pollEvents() {
     display->dispatch();
     display->readAvailable();
-    display->dispatch();
     display->repeatKeys(clock::now());
     if (display->seatContext.inputCame) {
         display->seatContext.inputCame = false;
@@ -355,6 +357,14 @@ void ofAppWaylandWindow::pollEvents() {
     display->flush();
 }
 
+// Deaf to the socket: a socket too full to take the requests (a compositor that has stopped
+// reading) keeps them for the next flush rather than waking the loop when it drains.
+void ofAppWaylandWindow::sleepUntil(clock::time_point deadline) {
+    display->flush();
+    linuxSleepUntil(deadline);
+}
+
+// Unseen, it wakes for the compositor's events, so that a window shown again draws at once.
 void ofAppWaylandWindow::waitEvents(clock::time_point deadline) {
     display->wait(deadline);
 }
@@ -382,6 +392,9 @@ void ofAppWaylandWindow::swapBuffers() {
     }
     if (!egl.swap() && wl_display_get_error(display->display) != 0)
         WaylandDisplay::failed();
+    // The window the launcher's token was for exists from its first picture on.
+    if (!swapped)
+        display->activation.activate(surface);
     swapped = true;
     syncCallback = wl_display_sync(display->display);
     wl_callback_add_listener(syncCallback, &syncListener, this);

@@ -34,6 +34,7 @@ class ofAppWaylandWindow : public ofAppBaseWindow {
     // Shown by the compositor with its first buffer, which the first frame after setup commits.
     void showWindow() override {}
     void pollEvents() override;
+    void sleepUntil(clock::time_point deadline) override;
     void waitEvents(clock::time_point deadline) override;
     void swapBuffers() override;
     void setWindowShape(int width, int height) override;

@@ -3,6 +3,8 @@
 #include <GLES2/gl2.h>
 #include <cmath>
 
+#include "windowScale.h"
+
 namespace {
 
 // One program for everything: a shape's fragments are covered whole; a smoothed line's
@@ -94,8 +96,7 @@ bool ofGles2Renderer::setup() {
 void ofGles2Renderer::beginFrame(int width, int height, ofColor background) {
     if (!ready)
         return;
-    glViewport(0, 0, static_cast<GLsizei>(std::lround(width * backingScale)),
-               static_cast<GLsizei>(std::lround(height * backingScale)));
+    glViewport(0, 0, ofScaledPixels(width, pixelScale), ofScaledPixels(height, pixelScale));
     glClearColor(background.r / 255.f, background.g / 255.f, background.b / 255.f,
                  background.a / 255.f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -135,13 +136,13 @@ void ofGles2Renderer::drawLine(ofPoint from, ofPoint to, ofColor color) {
     }
     // Worked out in device pixels, where the line is one unit of the view wide, then back in
     // the view's units.
-    const float dx = (to.x - from.x) * backingScale, dy = (to.y - from.y) * backingScale;
+    const float dx = (to.x - from.x) * pixelScale, dy = (to.y - from.y) * pixelScale;
     const float length = std::sqrt(dx * dx + dy * dy);
     if (length == 0)
         return;
-    const float across = backingScale / 2 + 1; // past the edge, to where the cover is zero
-    const float past = 1;                      // past each end, likewise
-    const float ux = dx / length / backingScale, uy = dy / length / backingScale;
+    const float across = pixelScale / 2 + 1; // past the edge, to where the cover is zero
+    const float past = 1;                    // past each end, likewise
+    const float ux = dx / length / pixelScale, uy = dy / length / pixelScale;
     const ofPoint side{-uy * across, ux * across};
     const ofPoint back{ux * past, uy * past};
     vertices.push_back({from.x - back.x + side.x, from.y - back.y + side.y, across, -past});
@@ -153,7 +154,7 @@ void ofGles2Renderer::drawLine(ofPoint from, ofPoint to, ofColor color) {
 
 void ofGles2Renderer::draw(unsigned mode, ofColor color, float length) {
     glUniform4f(colour, color.r / 255.f, color.g / 255.f, color.b / 255.f, color.a / 255.f);
-    glUniform2f(line, length > 0 ? backingScale / 2 : 0, length);
+    glUniform2f(line, length > 0 ? pixelScale / 2 : 0, length);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)),
                  vertices.data(), GL_STREAM_DRAW);
     glDrawArrays(mode, 0, static_cast<GLsizei>(vertices.size()));

@@ -15,7 +15,7 @@ class ofGles2Renderer : public ofRenderer {
     // The context is gone: nothing is drawn, and no GL is called, until setup succeeds again.
     void lose() { ready = false; }
     // Device pixels per unit of the view: the view stays in the window's units.
-    void setBackingScale(float scale) { backingScale = scale; }
+    void setPixelScale(float scale) { pixelScale = scale; }
 
     void beginFrame(int width, int height, ofColor background) override;
     void setSmoothing(bool on) override;
@@ -33,7 +33,7 @@ class ofGles2Renderer : public ofRenderer {
     unsigned buffer = 0;
     int position = -1, offset = -1;
     int view = -1, colour = -1, line = -1;
-    float backingScale = 1;
+    float pixelScale = 1;
     bool smoothing = false;
     bool ready = false;
     std::vector<Vertex> vertices;

@@ -147,7 +147,7 @@ void ofAppWebWindow::fitBackingStore(int cssWidth, int cssHeight, double pixelRa
     const int backingWidth = static_cast<int>(std::lround(cssWidth * pixelRatio));
     const int backingHeight = static_cast<int>(std::lround(cssHeight * pixelRatio));
     emscripten_set_canvas_element_size(canvas, backingWidth, backingHeight);
-    gl.setBackingScale(cssWidth > 0 ? static_cast<float>(backingWidth) / cssWidth : 1);
+    gl.setPixelScale(cssWidth > 0 ? static_cast<float>(backingWidth) / cssWidth : 1);
 }
 
 // Kinds as webWindow.js numbers them.

@@ -13,6 +13,8 @@ class ofAppWebWindow : public ofAppBaseWindow {
     void showWindow() override {} // the canvas is the page's, shown with it
     // The browser delivers events between animation frames, never inside one.
     void pollEvents() override {}
+    // Each turn is an animation frame, which the browser starts at the display's pace.
+    void sleepUntil(clock::time_point) override {}
     void waitEvents(clock::time_point) override {}
     void swapBuffers() override {} // the browser shows the frame when the callback returns
     void setWindowShape(int width, int height) override;

@@ -1,45 +1,42 @@
-#include "process.h"
+#include "win32Process.h"
 
 #include <windows.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "rasteriserThreads.h"
+#include "endingLines.h"
+#include "process.h"
 
 namespace {
 
 constexpr long none = -1;
 std::atomic<long> requested{none}; // the console control event that asked
-DWORD loopThreadId = 0;
+// Set with it, and left set: every wait of the loop's from then on returns at once.
+HANDLE requestEvent = nullptr;
 HANDLE loopThread = nullptr;
 
-constexpr DWORD endingBound = 5; // seconds
 DWORD boundStatus = 0;
 HANDLE boundDone = nullptr;
 HANDLE boundThread = nullptr;
-char boundLine[200];
-int boundLineLength = 0;
-char crashLine[200];
-int crashLineLength = 0;
+ofEndingLines lines;
 
 void writeError(const char* line, int length) {
     DWORD written = 0;
     WriteFile(GetStdHandle(STD_ERROR_HANDLE), line, static_cast<DWORD>(length), &written, nullptr);
 }
 
-// The system calls this on a thread of its own. The loop's thread is woken by a message; it
-// runs exit handling and ends the process.
+// The system calls this on a thread of its own. The loop's thread is woken by the event, which
+// its waits hold beside the timer; it runs exit handling and ends the process.
 BOOL WINAPI onConsoleControl(DWORD event) {
     long expected = none;
     // A second request ends the process at once, exit handling or not. Not through the
     // system's own handler, which Wine makes end it with status 0.
     if (!requested.compare_exchange_strong(expected, static_cast<long>(event)))
         TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
-    PostThreadMessageW(loopThreadId, WM_NULL, 0, 0);
+    SetEvent(requestEvent);
     // For a console that closes, the system ends the process as soon as this returns: hold it
     // here until the loop's thread has ended the process itself.
     if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT)
@@ -51,9 +48,9 @@ BOOL WINAPI onConsoleControl(DWORD event) {
 // std::thread, which MinGW's win32 thread model lacks. No C runtime: the stuck thread may hold
 // its locks.
 DWORD WINAPI endAtTheBound(void*) {
-    if (WaitForSingleObject(boundDone, endingBound * 1000) == WAIT_OBJECT_0)
+    if (WaitForSingleObject(boundDone, ofEndingBoundSeconds * 1000) == WAIT_OBJECT_0)
         return 0;
-    writeError(boundLine, boundLineLength);
+    writeError(lines.bound, lines.boundLength);
     TerminateProcess(GetCurrentProcess(), boundStatus);
     return 0;
 }
@@ -72,7 +69,7 @@ const bool boundLetGo = std::atexit(letTheBoundGo) == 0;
 // A driver that goes on after a fault may crash on the way out: that ends the process too,
 // with its status.
 LONG WINAPI onCrashWhileEnding(EXCEPTION_POINTERS*) {
-    writeError(crashLine, crashLineLength);
+    writeError(lines.crash, lines.crashLength);
     TerminateProcess(GetCurrentProcess(), boundStatus);
     return EXCEPTION_CONTINUE_SEARCH;
 }
@@ -108,9 +105,13 @@ void ofSetEnvironment(const char* name, const char* value) {
 // Ctrl-C, Ctrl-Break and the console closing end the loop the way Escape does. Logoff and
 // shutdown come the same way to programs without windows; the window hears of them itself.
 void ofCatchEndingRequests() {
-    loopThreadId = GetCurrentThreadId();
-    loopThread = OpenThread(SYNCHRONIZE, FALSE, loopThreadId);
+    requestEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    loopThread = OpenThread(SYNCHRONIZE, FALSE, GetCurrentThreadId());
     SetConsoleCtrlHandler(onConsoleControl, TRUE);
+}
+
+void* win32EndingRequest() {
+    return requestEvent;
 }
 
 bool ofEndingRequested() {
@@ -128,15 +129,7 @@ void ofBoundEnding(int status) {
     if (bounded)
         return;
     bounded = true;
-    const int length =
-        std::snprintf(boundLine, sizeof boundLine,
-                      "%s: exit handling did not finish within %lu s; ended without it\n",
-                      ofProgramName(), static_cast<unsigned long>(endingBound));
-    boundLineLength = std::clamp(length, 0, static_cast<int>(sizeof boundLine) - 1);
-    const int crash = std::snprintf(
-        crashLine, sizeof crashLine,
-        "%s: a library crashed while the program was ending; ended without it\n", ofProgramName());
-    crashLineLength = std::clamp(crash, 0, static_cast<int>(sizeof crashLine) - 1);
+    lines = ofMakeEndingLines();
     SetUnhandledExceptionFilter(onCrashWhileEnding);
     boundStatus = status == OF_STATUS_AS_REQUESTED ? static_cast<DWORD>(STATUS_CONTROL_C_EXIT)
                                                    : static_cast<DWORD>(status);

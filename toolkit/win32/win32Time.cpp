@@ -50,7 +50,15 @@ void Win32Timer::open() {
     timer = CreateWaitableTimerW(nullptr, FALSE, nullptr);
 }
 
-void Win32Timer::waitForMessages(std::chrono::steady_clock::time_point deadline) const {
+void Win32Timer::sleepUntil(time_point deadline, void* wake) const {
+    wait(deadline, wake, false);
+}
+
+void Win32Timer::waitForMessages(time_point deadline, void* wake) const {
+    wait(deadline, wake, true);
+}
+
+void Win32Timer::wait(time_point deadline, void* wake, bool forMessages) const {
     const auto left = deadline - win32Now();
     if (left <= std::chrono::steady_clock::duration::zero())
         return;
@@ -59,13 +67,19 @@ void Win32Timer::waitForMessages(std::chrono::steady_clock::time_point deadline)
     const long long ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
     LARGE_INTEGER due;
     due.QuadPart = -((ns + 99) / 100);
+    HANDLE handles[2];
+    DWORD count = 0;
     DWORD timeout = INFINITE;
-    DWORD count = 1;
-    HANDLE handle = timer;
-    if (!handle || !SetWaitableTimer(handle, &due, 0, nullptr, nullptr, FALSE)) {
-        // No timer: a coarse wait is still better than none.
-        count = 0;
-        timeout = static_cast<DWORD>((ns + 999999) / 1000000);
-    }
-    MsgWaitForMultipleObjectsEx(count, &handle, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    if (timer && SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE))
+        handles[count++] = timer;
+    else
+        timeout = static_cast<DWORD>((ns + 999999) / 1000000); // no timer: a coarse wait
+    if (wake)
+        handles[count++] = wake;
+    if (forMessages)
+        MsgWaitForMultipleObjectsEx(count, handles, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    else if (count > 0)
+        WaitForMultipleObjects(count, handles, FALSE, timeout);
+    else
+        Sleep(timeout);
 }

@@ -12,10 +12,18 @@ std::chrono::steady_clock::time_point win32Now();
 // system's timer period made 1 ms for as long as the process runs.
 class Win32Timer {
   public:
+    using time_point = std::chrono::steady_clock::time_point;
+
     void open();
-    // Until a message is queued for the thread or the deadline, on win32Now's clock, passes.
-    void waitForMessages(std::chrono::steady_clock::time_point deadline) const;
+    // Until the deadline, on win32Now's clock, passes or the event `wake` (if any) is set.
+    // Messages queued meanwhile, input and those sent from other threads alike, wait for the
+    // next PeekMessage.
+    void sleepUntil(time_point deadline, void* wake) const;
+    // The same, or until a message is queued for the thread.
+    void waitForMessages(time_point deadline, void* wake) const;
 
   private:
+    void wait(time_point deadline, void* wake, bool forMessages) const;
+
     void* timer = nullptr;
 };

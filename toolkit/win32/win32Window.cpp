@@ -12,6 +12,7 @@
 #include "fault.h"
 #include "input.h"
 #include "win32Dpi.h"
+#include "win32Process.h"
 #include "win32Time.h"
 #include "win32Visibility.h"
 #include "win32Wgl.h"
@@ -366,10 +367,17 @@ void ofAppWin32Window::key(std::uintptr_t wParam, std::intptr_t lParam, bool dow
 
 void ofAppWin32Window::pollEvents() {
     polling = true;
+    // What was queued by the time the poll began, and the first message after it: messages are
+    // stamped with the tick count they were queued at. Wine makes a message of the motions it
+    // reads at each peek, and a mouse that moves faster than it does that (8000 motions a
+    // second) would keep the queue from ever emptying, and the frame from ever coming.
+    const DWORD began = GetTickCount();
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
         TranslateMessage(&message);
         DispatchMessageW(&message);
+        if (static_cast<LONG>(message.time - began) > 0)
+            break;
     }
     polling = false;
     // Asked each turn: cloaking sends the window no message of its own.
@@ -380,8 +388,15 @@ void ofAppWin32Window::pollEvents() {
     }
 }
 
+// No message wakes it: input, and whatever another thread sends (the session ending among
+// them), waits for the next frame's poll, one wake-up a frame however fast the mouse. Windows
+// has nothing to flush.
+void ofAppWin32Window::sleepUntil(clock::time_point deadline) {
+    timer.sleepUntil(deadline, win32EndingRequest());
+}
+
 void ofAppWin32Window::waitEvents(clock::time_point deadline) {
-    timer.waitForMessages(deadline);
+    timer.waitForMessages(deadline, win32EndingRequest());
 }
 
 void ofAppWin32Window::swapBuffers() {

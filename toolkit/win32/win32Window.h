@@ -18,6 +18,7 @@ class ofAppWin32Window : public ofAppBaseWindow {
     void setupOpenGL(int width, int height, int screenMode) override;
     void showWindow() override;
     void pollEvents() override;
+    void sleepUntil(clock::time_point deadline) override;
     void waitEvents(clock::time_point deadline) override;
     void swapBuffers() override;
     void setWindowShape(int width, int height) override;

@@ -17,8 +17,10 @@
 #include "rasteriserThreads.h"
 #include "window.h"
 #include "windowScale.h"
+#include "x11/startupMessage.h"
 #include "x11/xErrors.h"
 #include "x11/xProperties.h"
+#include "x11/xStartupNotice.h"
 
 namespace {
 
@@ -81,34 +83,6 @@ std::pair<int, int> workAreaOf(Display* connection, Atom workArea, Atom currentD
     return {DisplayWidth(connection, 0), DisplayHeight(connection, 0)};
 }
 
-// Every atom the X window names, here and in x11/'s other files, in one round trip: Xlib keeps
-// what it has interned, and answers each XInternAtom of these from then on without asking the
-// server again.
-void internAtoms(Display* connection) {
-    const char* const names[] = {"RESOURCE_MANAGER",
-                                 "_NET_WORKAREA",
-                                 "_NET_CURRENT_DESKTOP",
-                                 "WM_PROTOCOLS",
-                                 "WM_DELETE_WINDOW",
-                                 "_NET_WM_PING",
-                                 "_NET_WM_SYNC_REQUEST",
-                                 "_NET_WM_SYNC_REQUEST_COUNTER",
-                                 "WM_STATE",
-                                 "_NET_WM_STATE",
-                                 "_NET_WM_STATE_HIDDEN",
-                                 "_NET_WM_STATE_FULLSCREEN",
-                                 "_NET_WM_PID",
-                                 "_NET_WM_NAME",
-                                 "UTF8_STRING",
-                                 "_NET_WM_WINDOW_TYPE",
-                                 "_NET_WM_WINDOW_TYPE_NORMAL",
-                                 "_NET_WM_ICON"};
-    constexpr int count = sizeof names / sizeof names[0];
-    Atom atoms[count];
-    // Xlib reads the names only.
-    XInternAtoms(connection, const_cast<char**>(names), count, False, atoms);
-}
-
 } // namespace
 
 int ofAppX11Window::pixelsOf(int units) const {
@@ -133,14 +107,7 @@ void ofAppX11Window::setupOpenGL(int w, int h, int screenMode) {
         ofFail("cannot open the X display named by DISPLAY (%s)", name);
     const int screen = DefaultScreen(display);
     root = RootWindow(display, screen);
-    internAtoms(display);
-    resourceManager = XInternAtom(display, "RESOURCE_MANAGER", False);
-    workArea = XInternAtom(display, "_NET_WORKAREA", False);
-    currentDesktop = XInternAtom(display, "_NET_CURRENT_DESKTOP", False);
-    protocols = XInternAtom(display, "WM_PROTOCOLS", False);
-    deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
-    ping = XInternAtom(display, "_NET_WM_PING", False);
-    syncRequestAtom = XInternAtom(display, "_NET_WM_SYNC_REQUEST", False);
+    atoms = ofInternXAtoms(display);
     // Selected before the resources are read, so that no change between the two is missed.
     XSelectInput(display, root, PropertyChangeMask);
 
@@ -163,10 +130,16 @@ void ofAppX11Window::setupOpenGL(int w, int h, int screenMode) {
     window = XCreateWindow(display, root, 0, 0, static_cast<unsigned>(pixelWidth),
                            static_cast<unsigned>(pixelHeight), 0, visual->depth, InputOutput,
                            visual->visual, CWColormap | CWBorderPixel | CWEventMask, &attributes);
-    visibility.watch(display, window);
-    ofSetXProperties(display, window, syncRequest.attach(display, window), fullScreen);
+    visibility.watch(display, window, atoms);
+    // An ID the protocol cannot carry is left: the program runs as if launched without one.
+    if (!ofStartupIdUsable(startupId.value()))
+        startupId.done();
+    ofSetXProperties(display, window, atoms,
+                     syncRequest.attach(display, window, atoms.syncRequestCounter), fullScreen,
+                     startupId.value());
     glx.makeContext(window);
-    linuxSettleLoopThread();
+    linuxTightenTimerSlack();
+    linuxCheckLeaksBeforeTeardown();
     ofStoreWindowSize(unitsCovering(pixelWidth), unitsCovering(pixelHeight));
 }
 
@@ -197,9 +170,9 @@ void ofAppX11Window::showWindow() {
 // What the scale depends on, read as the window opens and again as the root says it changed; a
 // full-screen window keeps the screen's pixels, which bound it already, and needs no work area.
 void ofAppX11Window::readDesktop() {
-    desktopScale = ofScaleOfXResources(resourcesOf(display, resourceManager));
+    desktopScale = ofScaleOfXResources(resourcesOf(display, atoms.resourceManager));
     if (!fullScreen)
-        workSize = workAreaOf(display, workArea, currentDesktop);
+        workSize = workAreaOf(display, atoms.workArea, atoms.currentDesktop);
 }
 
 // The desktop's scale, bounded by the rule every platform keeps.
@@ -210,10 +183,19 @@ void ofAppX11Window::rescale(int w, int h) {
 }
 
 void ofAppX11Window::pollEvents() {
-    while (XPending(display) > 0 && !ofFaulted()) {
-        XEvent event;
-        XNextEvent(display, &event);
-        take(event);
+    // What the socket holds is read in one go and then taken from Xlib's queue: XPending at
+    // each event would cost a flush and a read for each of a fast mouse's motions.
+    while (!ofFaulted()) {
+        int queued = XEventsQueued(display, QueuedAlready);
+        if (queued == 0)
+            queued = XPending(display);
+        if (queued == 0)
+            break;
+        for (; queued > 0 && !ofFaulted(); --queued) {
+            XEvent event;
+            XNextEvent(display, &event);
+            take(event);
+        }
     }
     if (ofFaulted())
         return;
@@ -267,15 +249,19 @@ void ofAppX11Window::take(XEvent& event) {
     case ClientMessage:
         takeClientMessage(event.xclient);
         break;
+    case MapNotify:
+        if (event.xmap.window == window)
+            tellLauncher();
+        break;
     // Xlib's keysyms follow a keyboard that changed its layout only once told.
     case MappingNotify:
         XRefreshKeyboardMapping(&event.xmapping);
         break;
     case PropertyNotify:
         desktopChanged |=
-            event.xproperty.window == root &&
-            (event.xproperty.atom == resourceManager || event.xproperty.atom == workArea ||
-             event.xproperty.atom == currentDesktop);
+            event.xproperty.window == root && (event.xproperty.atom == atoms.resourceManager ||
+                                               event.xproperty.atom == atoms.workArea ||
+                                               event.xproperty.atom == atoms.currentDesktop);
         break;
     default:
         break;
@@ -299,12 +285,12 @@ void ofAppX11Window::takeKey(XKeyEvent& event) {
 }
 
 void ofAppX11Window::takeClientMessage(const XClientMessageEvent& message) {
-    if (message.message_type != protocols || message.format != 32 || message.window != window)
+    if (message.message_type != atoms.protocols || message.format != 32 || message.window != window)
         return;
     const Atom protocol = static_cast<Atom>(message.data.l[0]);
-    if (protocol == deleteWindow) {
+    if (protocol == atoms.deleteWindow) {
         ofNotifyWindowClosed();
-    } else if (protocol == ping) {
+    } else if (protocol == atoms.ping) {
         // Sent back to the root, as EWMH says.
         XEvent answer{};
         answer.xclient = message;
@@ -312,9 +298,17 @@ void ofAppX11Window::takeClientMessage(const XClientMessageEvent& message) {
         XSendEvent(display, root, False, SubstructureNotifyMask | SubstructureRedirectMask,
                    &answer);
         XFlush(display);
-    } else if (protocol == syncRequestAtom) {
+    } else if (protocol == atoms.syncRequest) {
         syncRequest.request(message, shown && visibility.visible());
     }
+}
+
+// Once the window is mapped, the launch it was started by is over: the launcher's feedback stops.
+void ofAppX11Window::tellLauncher() {
+    if (!startupId.given())
+        return;
+    ofSendXStartupMessage(display, root, atoms, ofStartupRemoveMessage(startupId.value()));
+    startupId.done();
 }
 
 // A configure is a resize when it changes the size; either way a frame drawn after it answers a
@@ -343,6 +337,13 @@ void ofAppX11Window::followDesktop() {
     else
         XResizeWindow(display, window, static_cast<unsigned>(pixelsOf(ofGetWidth())),
                       static_cast<unsigned>(pixelsOf(ofGetHeight())));
+}
+
+// The server holds what it sends meanwhile in the socket, and in its own buffers past that,
+// for the next frame's poll. Whatever Xlib still holds of this turn's requests goes first.
+void ofAppX11Window::sleepUntil(clock::time_point deadline) {
+    XFlush(display);
+    linuxSleepUntil(deadline);
 }
 
 // Xlib may already hold events read while waiting for some reply, which the socket would not

@@ -4,7 +4,9 @@
 
 #include "baseWindow.h"
 #include "glRenderer.h"
+#include "linux/launchToken.h"
 #include "x11/x11Glx.h"
+#include "x11/xAtoms.h"
 #include "x11/xResources.h"
 #include "x11/xSyncRequest.h"
 #include "x11/xVisibility.h"
@@ -16,6 +18,7 @@ class ofAppX11Window : public ofAppBaseWindow {
     void setupOpenGL(int width, int height, int screenMode) override;
     void showWindow() override;
     void pollEvents() override;
+    void sleepUntil(clock::time_point deadline) override;
     void waitEvents(clock::time_point deadline) override;
     void swapBuffers() override;
     void setWindowShape(int width, int height) override;
@@ -27,6 +30,7 @@ class ofAppX11Window : public ofAppBaseWindow {
     void takeKey(XKeyEvent& event);
     void takeClientMessage(const XClientMessageEvent& message);
     void takeConfigure(const XConfigureEvent& configure);
+    void tellLauncher();
     void followDesktop();
     void readDesktop();
     void rescale(int width, int height);
@@ -48,6 +52,6 @@ class ofAppX11Window : public ofAppBaseWindow {
     bool fullScreen = false;
     bool shown = false;
     bool desktopChanged = false; // a property of the root the scale depends on
-    Atom resourceManager = None, workArea = None, currentDesktop = None;
-    Atom protocols = None, deleteWindow = None, ping = None, syncRequestAtom = None;
+    XAtoms atoms;
+    LinuxLaunchToken startupId{"DESKTOP_STARTUP_ID"};
 };

@@ -13,21 +13,16 @@
 
 namespace {
 
-Atom atom(Display* connection, const char* name) {
-    return XInternAtom(connection, name, False);
-}
-
-void setCardinals(Display* connection, Window window, const char* name,
+void setCardinals(Display* connection, Window window, Atom property,
                   const std::vector<unsigned long>& values) {
     // Xlib takes 32-bit items as longs.
-    XChangeProperty(connection, window, atom(connection, name), XA_CARDINAL, 32, PropModeReplace,
+    XChangeProperty(connection, window, property, XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(values.data()),
                     static_cast<int>(values.size()));
 }
 
-void setAtoms(Display* connection, Window window, const char* name,
-              const std::vector<Atom>& values) {
-    XChangeProperty(connection, window, atom(connection, name), XA_ATOM, 32, PropModeReplace,
+void setAtoms(Display* connection, Window window, Atom property, const std::vector<Atom>& values) {
+    XChangeProperty(connection, window, property, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(values.data()),
                     static_cast<int>(values.size()));
 }
@@ -44,8 +39,9 @@ void setClassHint(Display* connection, Window window) {
 
 } // namespace
 
-void ofSetXProperties(Display* connection, Window window, bool syncRequest, bool fullScreen) {
-    setCardinals(connection, window, "_NET_WM_PID", {static_cast<unsigned long>(getpid())});
+void ofSetXProperties(Display* connection, Window window, const XAtoms& atoms, bool syncRequest,
+                      bool fullScreen, std::string_view startupId) {
+    setCardinals(connection, window, atoms.netWmPid, {static_cast<unsigned long>(getpid())});
 
     char host[HOST_NAME_MAX + 1] = {};
     if (gethostname(host, sizeof host - 1) == 0) {
@@ -58,8 +54,8 @@ void ofSetXProperties(Display* connection, Window window, bool syncRequest, bool
     }
 
     XStoreName(connection, window, "");
-    XChangeProperty(connection, window, atom(connection, "_NET_WM_NAME"),
-                    atom(connection, "UTF8_STRING"), 8, PropModeReplace, nullptr, 0);
+    XChangeProperty(connection, window, atoms.netWmName, atoms.utf8String, 8, PropModeReplace,
+                    nullptr, 0);
     setClassHint(connection, window);
 
     XWMHints hints{};
@@ -68,20 +64,22 @@ void ofSetXProperties(Display* connection, Window window, bool syncRequest, bool
     hints.initial_state = NormalState;
     XSetWMHints(connection, window, &hints);
 
-    std::vector<Atom> protocols = {atom(connection, "WM_DELETE_WINDOW"),
-                                   atom(connection, "_NET_WM_PING")};
+    std::vector<Atom> protocols = {atoms.deleteWindow, atoms.ping};
     if (syncRequest)
-        protocols.push_back(atom(connection, "_NET_WM_SYNC_REQUEST"));
+        protocols.push_back(atoms.syncRequest);
     XSetWMProtocols(connection, window, protocols.data(), static_cast<int>(protocols.size()));
 
-    setAtoms(connection, window, "_NET_WM_WINDOW_TYPE",
-             {atom(connection, "_NET_WM_WINDOW_TYPE_NORMAL")});
+    setAtoms(connection, window, atoms.netWmWindowType, {atoms.netWmWindowTypeNormal});
     // Read by the window manager as it maps the window; without one, the window is made the
     // screen's size at its origin.
     if (fullScreen)
-        setAtoms(connection, window, "_NET_WM_STATE",
-                 {atom(connection, "_NET_WM_STATE_FULLSCREEN")});
+        setAtoms(connection, window, atoms.netWmState, {atoms.netWmStateFullscreen});
 
-    setCardinals(connection, window, "_NET_WM_ICON",
+    setCardinals(connection, window, atoms.netWmIcon,
                  std::vector<unsigned long>(ofProgramIcon, ofProgramIcon + ofProgramIconSize));
+
+    if (!startupId.empty())
+        XChangeProperty(connection, window, atoms.netStartupId, atoms.utf8String, 8,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(startupId.data()),
+                        static_cast<int>(startupId.size()));
 }

@@ -2,7 +2,7 @@
 
 #include <X11/Xatom.h>
 
-bool XSyncRequest::attach(Display* c, Window window) {
+bool XSyncRequest::attach(Display* c, Window window, Atom counterProperty) {
     connection = c;
     int eventBase = 0, errorBase = 0, major = 0, minor = 0;
     if (!XSyncQueryExtension(connection, &eventBase, &errorBase) ||
@@ -15,9 +15,8 @@ bool XSyncRequest::attach(Display* c, Window window) {
         return false;
     // Xlib takes 32-bit items as longs.
     const unsigned long id = counter;
-    XChangeProperty(connection, window,
-                    XInternAtom(connection, "_NET_WM_SYNC_REQUEST_COUNTER", False), XA_CARDINAL, 32,
-                    PropModeReplace, reinterpret_cast<const unsigned char*>(&id), 1);
+    XChangeProperty(connection, window, counterProperty, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&id), 1);
     return true;
 }
 

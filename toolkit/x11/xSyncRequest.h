@@ -19,7 +19,7 @@ class XSyncRequest {
   public:
     // Makes the counter and names it on the window; false where the server has no XSync, and
     // the window then offers no protocol.
-    bool attach(Display* connection, Window window);
+    bool attach(Display* connection, Window window, Atom counterProperty);
     // A _NET_WM_SYNC_REQUEST client message.
     void request(const XClientMessageEvent& message, bool seen);
     // A configure of the window: the serial waiting is for the next frame.

@@ -3,6 +3,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include "xAtoms.h"
+
 namespace {
 
 // A property of the window as 32-bit items, or none when it is not set or not as it should be.
@@ -22,12 +24,12 @@ void readProperty(Display* connection, Window window, Atom property, Atom type, 
 
 } // namespace
 
-void XVisibility::watch(Display* c, Window w) {
+void XVisibility::watch(Display* c, Window w, const XAtoms& atoms) {
     connection = c;
     window = w;
-    wmState = XInternAtom(connection, "WM_STATE", False);
-    netWmState = XInternAtom(connection, "_NET_WM_STATE", False);
-    netWmStateHidden = XInternAtom(connection, "_NET_WM_STATE_HIDDEN", False);
+    wmState = atoms.wmState;
+    netWmState = atoms.netWmState;
+    netWmStateHidden = atoms.netWmStateHidden;
 }
 
 void XVisibility::take(const XEvent& event) {

@@ -4,6 +4,7 @@
 
 struct _XDisplay;
 union _XEvent;
+struct XAtoms;
 
 // Whether anyone can see the X window, from what the server and the window manager say of it:
 // not while it is unmapped, iconified (ICCCM's WM_STATE, EWMH's _NET_WM_STATE_HIDDEN: a window
@@ -15,7 +16,7 @@ class XVisibility {
     static constexpr long eventMask =
         StructureNotifyMask | VisibilityChangeMask | PropertyChangeMask;
 
-    void watch(_XDisplay* connection, unsigned long window);
+    void watch(_XDisplay* connection, unsigned long window, const XAtoms& atoms);
     // One event read on the connection; those of other windows are left alone.
     void take(const _XEvent& event);
     bool visible() const { return mapped && !iconic && !hidden && !covered; }

@@ -14,6 +14,17 @@
 
 namespace wl {
 
+// A rectangle of the output, edges included.
+struct Box {
+    int left = 0, top = 0, right = -1, bottom = -1;
+    int width() const { return right - left + 1; }
+    int height() const { return bottom - top + 1; }
+};
+
+// Where the window's grey content is: the rows with a long run of the background's exact grey,
+// longer than the discs are wide, which nothing else on the output has.
+Box greyContent(const Image& image);
+
 class Nested {
   public:
     enum class Kind { mutter, kwin };

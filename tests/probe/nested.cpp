@@ -2,6 +2,7 @@
 
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -53,6 +54,21 @@ std::string decimal(double value) {
 }
 
 } // namespace
+
+Box greyContent(const Image& image) {
+    Box box{image.width, image.height, -1, -1};
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0, run = 0; x < image.width; ++x) {
+            run = e2e::isGrey(image.at(x, y), 204, 0) ? run + 1 : 0;
+            if (run >= 60) {
+                box.top = std::min(box.top, y);
+                box.bottom = std::max(box.bottom, y);
+                box.left = std::min(box.left, x - run + 1);
+                box.right = std::max(box.right, x);
+            }
+        }
+    return box;
+}
 
 Nested::Nested(Kind kind, double scale) : kind_(kind), x_(screenFor(kind, scale)) {
     if (kind_ == Kind::mutter)
