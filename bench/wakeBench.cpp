@@ -307,10 +307,11 @@ std::vector<Row> measureWine(const std::string& wine, const std::string& exe,
     return rows;
 }
 
-// KWin's fake input, from a client run as KWin's user.
+// KWin's fake input, from a client run as KWin's user, from the sandbox's copy of it, which
+// that user can read wherever the build is.
 std::string runFakeInput(wl::Nested& kwin, const std::string& fakeInput,
                          const std::vector<std::string>& args, e2e::Clock::duration timeout) {
-    std::vector<std::string> command{fakeInput};
+    std::vector<std::string> command{kwin.sandbox().copyForUser(fakeInput)};
     command.insert(command.end(), args.begin(), args.end());
     e2e::Process client(kwin.sandbox().asUser(command), {}, kwin.clientEnvironment());
     const std::optional<int> status = client.waitExit(timeout);

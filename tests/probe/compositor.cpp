@@ -339,7 +339,10 @@ std::string Sandbox::copyForUser(const std::string& path) const {
     fs::create_directories(folder);
     chmod(folder.c_str(), 0755);
     const std::string copy = folder + "/" + fs::path(path).filename().string();
-    fs::copy_file(path, copy, fs::copy_options::overwrite_existing);
+    // Made once: a program may be running from it.
+    if (fs::exists(copy))
+        return copy;
+    fs::copy_file(path, copy);
     const bool runnable =
         (fs::status(path).permissions() & fs::perms::owner_exec) != fs::perms::none;
     chmod(copy.c_str(), runnable ? 0755 : 0644);

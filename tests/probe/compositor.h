@@ -65,7 +65,7 @@ class Sandbox {
     // Hands a file or folder made here over to the user, who may need to write beside it.
     void giveToUser(const std::string& path) const;
     // A copy of the file, under its own name, in a folder of the sandbox's that the user may
-    // enter; readable by all, and runnable where the file is. Its path.
+    // enter; readable by all, and runnable where the file is; made once. Its path.
     std::string copyForUser(const std::string& path) const;
 
   private:

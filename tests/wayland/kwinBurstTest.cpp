@@ -65,7 +65,9 @@ std::string firstDifference(const std::vector<std::string>& seen,
 
 class KWinBurst : public NestedTest {
   protected:
-    KWinBurst() : NestedTest(wl::Nested::Kind::kwin, 1, true, PROBE_EXECUTABLE) {}
+    KWinBurst()
+        : NestedTest(wl::Nested::Kind::kwin, 1, true, PROBE_EXECUTABLE),
+          fakeTouch(compositor.sandbox().copyForUser(FAKE_TOUCH_EXECUTABLE)) {}
 
     // Points of the content as fakeTouch's pointer steps.
     std::vector<std::string> pointerSteps(const Points& points) const {
@@ -80,7 +82,7 @@ class KWinBurst : public NestedTest {
 
     // Starts fakeTouch with these steps, sent in one burst.
     void startInput(const std::vector<std::string>& steps) {
-        std::vector<std::string> command{FAKE_TOUCH_EXECUTABLE};
+        std::vector<std::string> command{fakeTouch};
         command.insert(command.end(), steps.begin(), steps.end());
         input.emplace(compositor.sandbox().asUser(command), std::vector<std::string>{},
                       compositor.clientEnvironment());
@@ -129,6 +131,9 @@ class KWinBurst : public NestedTest {
         return count;
     }
 
+    // KWin offers its fake input only to a client whose executable it can read: the
+    // sandbox's copy, wherever the build is.
+    const std::string fakeTouch;
     std::optional<e2e::Process> input;
 };
 
